@@ -1,0 +1,20 @@
+#include <string>
+#include <vector>
+
+#include "entry/program_main.h"
+#include "platform/cups_printer.h"
+#include "platform/curl_http_client.h"
+#include "platform/gtk_ui.h"
+#include "platform/posix_process.h"
+#include "platform/posix_tcp_socket.h"
+
+int main(int argc, char** argv) {
+  zovk::RunState run;
+  zovk::GtkUi ui(run);
+  zovk::CupsPrinter printer;
+  zovk::CurlHttpClientFactory http;
+  zovk::PosixTcpSocketFactory sockets;
+  zovk::PosixProcessRunner processes;
+  const zovk::Platform platform{ui, printer, http, sockets, processes, run};
+  return zovk::ProgramMain(platform, std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -1,0 +1,104 @@
+#include "platform/posix_process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace zovk {
+namespace {
+
+class SpawnActions {
+ public:
+  SpawnActions() { posix_spawn_file_actions_init(&actions_); }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+std::vector<char*> ArgvPointers(const std::vector<std::string>& argv) {
+  std::vector<char*> ptrs;
+  ptrs.reserve(argv.size() + 1);
+  for (const std::string& a : argv) ptrs.push_back(const_cast<char*>(a.c_str()));
+  ptrs.push_back(nullptr);
+  return ptrs;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
+
+}  // namespace
+
+int PosixProcessRunner::Run(const std::vector<std::string>& argv) {
+  if (argv.empty()) return 127;
+  std::vector<char*> ptrs = ArgvPointers(argv);
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, ptrs[0], nullptr, nullptr, ptrs.data(), environ) != 0) return 127;
+  const int status = WaitFor(pid);
+  if (status < 0) return 127;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+std::vector<std::string> PosixProcessRunner::ReadToolOutput(const std::vector<std::string>& argv) {
+  if (argv.empty()) throw ProcessError("No program to run");
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    throw ProcessError(std::string("Unable to create a pipe: ") + std::strerror(errno));
+  }
+  SpawnActions actions;
+  posix_spawn_file_actions_adddup2(actions.get(), fds[1], STDOUT_FILENO);
+  // Standard error is not read; sending it to /dev/null means it can never fill a pipe.
+  posix_spawn_file_actions_addopen(actions.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> ptrs = ArgvPointers(argv);
+  pid_t pid = 0;
+  const int rc = ::posix_spawnp(&pid, ptrs[0], actions.get(), nullptr, ptrs.data(), environ);
+  ::close(fds[1]);
+  if (rc != 0) {
+    ::close(fds[0]);
+    throw ProcessError("Failed to execute \"" + argv[0] + "\": " + std::strerror(rc));
+  }
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(fds[0]);
+  WaitFor(pid);
+  return SplitLines(out);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  const size_t n = text.size();
+  while (start < n) {
+    size_t end = start;
+    while (end < n && text[end] != '\n' && text[end] != '\r') ++end;
+    lines.push_back(text.substr(start, end - start));
+    if (end < n && text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace zovk

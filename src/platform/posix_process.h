@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/process.h"
+
+namespace zovk {
+
+// ProcessRunner on posix_spawnp and pipes.
+class PosixProcessRunner : public ProcessRunner {
+ public:
+  int Run(const std::vector<std::string>& argv) override;
+  std::vector<std::string> ReadToolOutput(const std::vector<std::string>& argv) override;
+};
+
+}  // namespace zovk
