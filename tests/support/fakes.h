@@ -1,0 +1,196 @@
+#pragma once
+
+// Recording fakes of the platform seams, for unit tests of logic.
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "entry/main_window.h"
+#include "platform/http_client.h"
+#include "platform/printer.h"
+#include "platform/process.h"
+#include "platform/run_state.h"
+#include "platform/tcp_socket.h"
+#include "platform/ui.h"
+
+namespace zovk::testing {
+
+// Records every window in order; print dialog answers are scripted.
+class FakeUi : public Ui {
+ public:
+  struct Message {
+    std::string caption;
+    std::string text;
+    MessageKind kind;
+  };
+  explicit FakeUi(const RunState& run) : run_(run) {}
+
+  void MessageBox(const std::string& caption, const std::string& text, MessageKind kind) override {
+    messages.push_back({caption, text, kind});
+    events.push_back("message:" + text);
+  }
+  void ShowErrorReportWindow(const std::string& report_text) override {
+    reports.push_back(report_text);
+    // Records whether the window would have waited for the user.
+    events.push_back(run_.Terminating() ? "report(closed at once)" : "report");
+    if (throw_on_report) throw std::runtime_error(*throw_on_report);
+  }
+  std::optional<PrintDialogChoice> ShowPrintDialog() override {
+    ++print_dialogs;
+    events.push_back("print-dialog");
+    if (run_.Terminating() || dialog_answers.empty()) return std::nullopt;
+    auto answer = dialog_answers.front();
+    dialog_answers.pop_front();
+    return answer;
+  }
+
+  std::vector<Message> messages;
+  std::vector<std::string> reports;
+  std::vector<std::string> events;
+  int print_dialogs = 0;
+  std::deque<std::optional<PrintDialogChoice>> dialog_answers;
+  std::optional<std::string> throw_on_report;
+
+ private:
+  const RunState& run_;
+};
+
+class FakePrinter : public Printer {
+ public:
+  explicit FakePrinter(std::vector<std::string> names = {}) : names_(std::move(names)) {}
+
+  const std::vector<std::string>& Printers() override {
+    if (fail_list) throw PrinterError(*fail_list);
+    return names_;
+  }
+  int PrinterIndex() override { return index_; }
+  void SetPrinterIndex(int index) override {
+    if (index < -1 || index >= static_cast<int>(names_.size())) throw PrinterError("Printer index not valid");
+    index_ = (index == -1 && !names_.empty()) ? 0 : index;
+    selections.push_back(index);
+  }
+  std::string PrinterName() override {
+    return (index_ >= 0 && index_ < static_cast<int>(names_.size())) ? names_[static_cast<size_t>(index_)]
+                                                                      : std::string();
+  }
+  int Copies() override { return copies_; }
+  void SetCopies(int copies) override { copies_ = copies; }
+  int XDPI() override { return xdpi; }
+  int YDPI() override { return ydpi; }
+
+  std::vector<int> selections;  // every SetPrinterIndex argument
+  std::optional<std::string> fail_list;
+  int xdpi = 600;
+  int ydpi = 600;
+
+ private:
+  std::vector<std::string> names_;
+  int index_ = -1;
+  int copies_ = 1;
+};
+
+// Records argument vectors; answers with scripted results and outputs keyed by the joined argv.
+class FakeProcessRunner : public ProcessRunner {
+ public:
+  int Run(const std::vector<std::string>& argv) override {
+    runs.push_back(argv);
+    return run_result;
+  }
+  std::vector<std::string> ReadToolOutput(const std::vector<std::string>& argv) override {
+    runs.push_back(argv);
+    const std::string key = Join(argv);
+    if (unstartable.count(argv.empty() ? "" : argv[0])) throw ProcessError("Failed to execute \"" + argv[0] + "\"");
+    auto it = outputs.find(key);
+    return it == outputs.end() ? std::vector<std::string>{} : it->second;
+  }
+  static std::string Join(const std::vector<std::string>& argv) {
+    std::string s;
+    for (const auto& a : argv) s += (s.empty() ? "" : "\x1f") + a;
+    return s;
+  }
+
+  std::vector<std::vector<std::string>> runs;
+  int run_result = 0;
+  std::map<std::string, std::vector<std::string>> outputs;  // key: Join(argv)
+  std::map<std::string, bool> unstartable;  // program names that cannot be started
+};
+
+// Connections are scripted per address: a connect result, or a SocketError to raise.
+class FakeTcpSocketFactory : public TcpSocketFactory {
+ public:
+  struct Connection {
+    std::string address;
+    int port = 0;
+    int timeout_ms = 0;
+    int connect_result = 0;
+    std::vector<std::string> sent;
+    bool closed = false;
+    bool forced = false;
+  };
+  struct Script {
+    int connect_result = 0;
+    std::optional<SocketError> raise;
+  };
+
+  std::unique_ptr<TcpSocket> Create() override;
+
+  std::map<std::string, Script> scripts;  // by address; default: connects
+  std::vector<Connection> connections;
+  int created = 0;
+  int destroyed = 0;
+};
+
+// A scripted HTTP exchange. Every client the factory makes shares one script and one log.
+class FakeHttp : public HttpClientFactory {
+ public:
+  struct Answer {
+    int status = 200;
+    std::string body;
+    std::vector<std::string> headers;
+    std::optional<std::string> raise;  // HttpError message instead of an answer
+  };
+  struct Call {
+    std::string method;  // "GET" or "POST"
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> fields;
+    unsigned versions = 0;
+    std::string server_name;
+    bool server_name_set = false;
+    int timeout_ms = 0;
+    std::string user_agent;
+    bool compression = false;
+    std::string proxy_host;
+    int proxy_port = 0;
+    std::string proxy_user;
+    std::string proxy_password;
+    ProxyAuth proxy_auth = ProxyAuth::kNone;
+  };
+
+  std::unique_ptr<HttpClient> Create() override;
+
+  std::deque<Answer> answers;     // consumed one per call; when empty, `fallback` answers
+  Answer fallback{200, "", {}, std::nullopt};
+  std::vector<Call> calls;
+  int clients_created = 0;
+  int clients_closed = 0;
+  int clients_destroyed = 0;
+  std::optional<std::string> fail_create;  // Create raises this
+};
+
+// A TfrmMain wired to fakes, for tests of one subsystem's logic.
+struct FakePlatform {
+  RunState run;
+  FakeUi ui{run};
+  FakePrinter printer;
+  FakeHttp http;
+  FakeTcpSocketFactory sockets;
+  FakeProcessRunner processes;
+  Platform platform() { return Platform{ui, printer, http, sockets, processes, run}; }
+};
+
+}  // namespace zovk::testing
