@@ -70,6 +70,9 @@ class TfrmMain {
   bool PrinterChosenByDialog = false;
   int RawDataStart = 0;
 
+  // Inactivity limit of one socket operation of a request; tests shorten it.
+  int SocketTimeoutMs = 600000;
+
  protected:
   Platform platform_;
   std::vector<std::string> args_;  // the command-line arguments, program name not counted
