@@ -1,10 +1,11 @@
+#include "platform/gtk_main_form.h"
+
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "platform/gtk_main_form.h"
 #include "platform/gtk_ui.h"
 
 namespace zovk {
