@@ -188,8 +188,8 @@ void CupsPrinter::LoadSchedulerResolutions() {
   scheduler_resolutions_.emplace();
   // One request for every queue of the scheduler, rather than one per printer.
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-  static const char* const kAttributes[] = {"printer-name", "printer-resolution-default"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, kAttributes);
+  static const char* const kAttributes[] = {"printer-name", "printer-resolution-default", "printer-type"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kAttributes);
   IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
   if (IsFailure(cupsLastError())) {
     throw PrinterError("Unable to read the printer resolutions from CUPS: " + CupsError());
@@ -197,10 +197,13 @@ void CupsPrinter::LoadSchedulerResolutions() {
   if (!response) return;
   std::string name;
   std::optional<Resolution> resolution;
+  bool is_class = false;
   auto flush = [&] {
-    if (!name.empty()) (*scheduler_resolutions_)[Lower(name)] = resolution;
+    // A class has no PPD or resolution of its own: its members' PPD answers for it.
+    if (!name.empty() && !is_class) (*scheduler_resolutions_)[Lower(name)] = resolution;
     name.clear();
     resolution.reset();
+    is_class = false;
   };
   for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a; a = ippNextAttribute(response.get())) {
     const char* attr_name = ippGetName(a);
@@ -213,6 +216,8 @@ void CupsPrinter::LoadSchedulerResolutions() {
       name = ippGetString(a, 0, nullptr);
     } else if (std::string_view(attr_name) == "printer-resolution-default") {
       resolution = FromIpp(a);
+    } else if (std::string_view(attr_name) == "printer-type") {
+      is_class = (ippGetInteger(a, 0) & CUPS_PRINTER_CLASS) != 0;
     }
   }
   flush();

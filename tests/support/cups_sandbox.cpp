@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -233,19 +234,28 @@ void CupsSandbox::Stop() {
   }
 }
 
-void CupsSandbox::AddCaptureQueue(const std::string& name) {
-  const std::string out = dir_ + "/out/" + name;
+std::string CupsSandbox::CaptureUri(const std::string& name) const { return "capture:" + CaptureDir(name); }
+
+std::string CupsSandbox::CaptureDir(const std::string& name) const {
+  std::string safe;
+  for (const char c : name) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-') ? c : '_';
+  return dir_ + "/out/" + safe;
+}
+
+std::string CupsSandbox::MakeCaptureDir(const std::string& name) const {
+  const std::string out = CaptureDir(name);
   fs::create_directories(out);
   fs::permissions(out, fs::perms(0755));
-  ToolOrThrow({"lpadmin", "-p", name, "-E", "-v", "capture:" + out});
+  return out;
+}
+
+void CupsSandbox::AddCaptureQueue(const std::string& name) {
+  ToolOrThrow({"lpadmin", "-p", name, "-E", "-v", "capture:" + MakeCaptureDir(name)});
 }
 
 void CupsSandbox::AddPpdQueue(const std::string& name, const std::string& description, const std::string& location,
                               const std::string& ppd) {
-  const std::string out = dir_ + "/out/" + name;
-  fs::create_directories(out);
-  fs::permissions(out, fs::perms(0755));
-  std::vector<std::string> argv = {"lpadmin", "-p", name, "-E", "-v", "capture:" + out, "-P", ppd};
+  std::vector<std::string> argv = {"lpadmin", "-p", name, "-E", "-v", "capture:" + MakeCaptureDir(name), "-P", ppd};
   if (!description.empty()) argv.insert(argv.end(), {"-D", description});
   if (!location.empty()) argv.insert(argv.end(), {"-L", location});
   ToolOrThrow(argv);
@@ -297,7 +307,7 @@ void CupsSandbox::WaitForJob(int job_id, int timeout_ms) const {
 }
 
 std::optional<CupsSandbox::CapturedJob> CupsSandbox::ReadCapture(const std::string& queue, int job_id) const {
-  const fs::path base = fs::path(dir_) / "out" / queue / ("job-" + std::to_string(job_id));
+  const fs::path base = fs::path(CaptureDir(queue)) / ("job-" + std::to_string(job_id));
   fs::path bin = base;
   bin += ".bin";
   if (!fs::exists(bin)) return std::nullopt;  // the backend renames .part to .bin last
@@ -326,7 +336,7 @@ CupsSandbox::CapturedJob CupsSandbox::WaitForCapture(const std::string& queue, i
 
 std::vector<CupsSandbox::CapturedJob> CupsSandbox::Captured(const std::string& queue) const {
   std::vector<int> ids;
-  const fs::path dir = fs::path(dir_) / "out" / queue;
+  const fs::path dir = CaptureDir(queue);
   if (fs::exists(dir)) {
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
