@@ -127,7 +127,8 @@ class CupsPrinter::DestList {
     }
     for (int i = 0; i < count_; ++i) order_.push_back(&dests_[i]);
     // CUPS sorts by name and flags one default; only that one moves to the front.
-    auto def = std::find_if(order_.begin(), order_.end(), [](const cups_dest_t* d) { return d->is_default != 0; });
+    auto def =
+        std::find_if(order_.begin(), order_.end(), [](const cups_dest_t* d) { return d->is_default != 0; });
     if (def != order_.end()) std::rotate(order_.begin(), def, def + 1);
     for (const cups_dest_t* d : order_) {
       std::string name = d->name;
@@ -169,8 +170,8 @@ int CupsPrinter::PrinterIndex() { return SelectedPosition(); }
 void CupsPrinter::SetPrinterIndex(int index) {
   const int count = static_cast<int>(Dests().names().size());
   if (index < -1 || index >= count) {
-    throw PrinterError("Printer index " + std::to_string(index) + " is out of range (" + std::to_string(count) +
-                       " printers installed)");
+    throw PrinterError("Printer index " + std::to_string(index) + " is out of range (" +
+                       std::to_string(count) + " printers installed)");
   }
   index_ = index;
 }

@@ -145,8 +145,8 @@ TEST(CupsPrinterUnreachable, RaisesPrinterErrorNamingTheServer) {
     printer.Printers();
     ADD_FAILURE() << "no error";
   } catch (const PrinterError& e) {
-    EXPECT_EQ(std::string(e.what()), "Unable to read the printer list from CUPS: the scheduler at " + server +
-                                         " cannot be reached");
+    EXPECT_EQ(std::string(e.what()),
+              "Unable to read the printer list from CUPS: the scheduler at " + server + " cannot be reached");
   }
   cupsSetServer(nullptr);
 }

@@ -25,8 +25,8 @@ const std::string kPpdPapers = R"(["*Letter","A4","Legal","Index4x6","Custom.WID
 constexpr int kNone = CupsPrinter::kFallbackDpi;
 
 // One printer object as the description writes it.
-std::string Object(const std::string& name, const std::string& trays, const std::string& papers, bool is_default,
-                   int dpi, const std::string& attribute_members, bool network) {
+std::string Object(const std::string& name, const std::string& trays, const std::string& papers,
+                   bool is_default, int dpi, const std::string& attribute_members, bool network) {
   return "{\"name\":\"" + name + "\",\"trays\":" + trays + ",\"papers\":" + papers +
          ",\"isBIDIEnabled\":false,\"isDefault\":" + (is_default ? "true" : "false") +
          ",\"hRes\":" + std::to_string(dpi) + ",\"vRes\":" + std::to_string(dpi) + "," + attribute_members +
@@ -34,8 +34,8 @@ std::string Object(const std::string& name, const std::string& trays, const std:
 }
 
 std::string Attributes(const std::string& uri, const std::string& shared, bool connected) {
-  return "\"portName\":\"" + uri + "\",\"isShared\":" + shared + ",\"isConnected\":" +
-         (connected ? "true" : "false") + ",";
+  return "\"portName\":\"" + uri + "\",\"isShared\":" + shared +
+         ",\"isConnected\":" + (connected ? "true" : "false") + ",";
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -66,7 +66,8 @@ class PrinterInventoryCups : public ::testing::Test {
     c.SetDefault("office");
   }
 
-  // Every queue in list order: the default first, then CUPS's order (by name, ignoring case), as the description must write it.
+  // Every queue in list order: the default first, then CUPS's order (by name, ignoring case), as the
+  // description must write it.
   std::string ExpectedJson(const std::string& default_name) {
     CupsSandbox& c = *cups_;
     const struct {
@@ -91,8 +92,10 @@ class PrinterInventoryCups : public ::testing::Test {
     std::string first;
     std::string rest;
     for (const auto& o : objects) {
-      if (o.name == default_name) first = o.text;
-      else rest += "," + o.text;
+      if (o.name == default_name)
+        first = o.text;
+      else
+        rest += "," + o.text;
     }
     return "[" + first + rest + "]";
   }
@@ -164,14 +167,15 @@ class StandInLpoptions : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("zovk-lpoptions-" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    std::ofstream(dir_ / "lpoptions") << "#!/bin/sh\n"
-                                         "d=$(dirname \"$0\")\n"
-                                         "for a in \"$@\"; do printf '[%s]' \"$a\"; done >> \"$d/argv.log\"\n"
-                                         "echo >> \"$d/argv.log\"\n"
-                                         "if [ \"$3\" = -l ]; then f=\"$d/$2.options\"; else f=\"$d/$2.attrs\"; fi\n"
-                                         "[ -f \"$f\" ] && cat \"$f\"\n"
-                                         "echo 'lpoptions: stand-in noise on stderr' >&2\n"
-                                         "exit 3\n";
+    std::ofstream(dir_ / "lpoptions")
+        << "#!/bin/sh\n"
+           "d=$(dirname \"$0\")\n"
+           "for a in \"$@\"; do printf '[%s]' \"$a\"; done >> \"$d/argv.log\"\n"
+           "echo >> \"$d/argv.log\"\n"
+           "if [ \"$3\" = -l ]; then f=\"$d/$2.options\"; else f=\"$d/$2.attrs\"; fi\n"
+           "[ -f \"$f\" ] && cat \"$f\"\n"
+           "echo 'lpoptions: stand-in noise on stderr' >&2\n"
+           "exit 3\n";
     fs::permissions(dir_ / "lpoptions", fs::perms(0755));
     const char* path = std::getenv("PATH");
     old_path_ = path ? path : "";
@@ -199,8 +203,9 @@ class StandInLpoptions : public ::testing::Test {
 TEST_F(StandInLpoptions, BlankInANameBecomesAnUnderscoreForTheToolOnly) {
   Output("Office_Printer", "PageSize/Size: *A4 Letter\n", "device-uri=usb://Acme/P printer-state=3\n");
   EXPECT_EQ(Describe({"Office Printer"}),
-            "[" + Object("Office Printer", "[]", R"(["*A4","Letter"])", true, 600,
-                         "\"portName\":\"usb://Acme/P\",\"isConnected\":true,", false) +
+            "[" +
+                Object("Office Printer", "[]", R"(["*A4","Letter"])", true, 600,
+                       "\"portName\":\"usb://Acme/P\",\"isConnected\":true,", false) +
                 "]");
   EXPECT_EQ(ArgvLog(), "[-p][Office_Printer][-l]\n[-p][Office_Printer]\n");
 }
@@ -208,8 +213,9 @@ TEST_F(StandInLpoptions, BlankInANameBecomesAnUnderscoreForTheToolOnly) {
 TEST_F(StandInLpoptions, QuotesBackslashesAndTwoPageSizeLines) {
   Output("q", "PageSize/Size: *A\"4 B\\5 \r\nInputSlot/Tray: up\tper\nPageSize/More: C5\n",
          "device-uri=file:/a\"b\\c printer-is-shared=true\n");
-  EXPECT_EQ(Describe({"q"}), "[" + Object("q", R"(["up\tper"])", R"(["*A\"4","B\\5","C5"])", true, 600,
-                                          R"("portName":"file:/a\"b\\c","isShared":true,)", false) +
+  EXPECT_EQ(Describe({"q"}), "[" +
+                                 Object("q", R"(["up\tper"])", R"(["*A\"4","B\\5","C5"])", true, 600,
+                                        R"("portName":"file:/a\"b\\c","isShared":true,)", false) +
                                  "]");
 }
 

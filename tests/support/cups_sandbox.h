@@ -97,10 +97,10 @@ class CupsSandbox {
 }  // namespace zovk::testing
 
 // Outside CI a machine without cupsd skips the test with the reason; under CI=true it fails.
-#define ZOVK_REQUIRE_CUPSD()                                                                  \
-  do {                                                                                        \
+#define ZOVK_REQUIRE_CUPSD()                                                                 \
+  do {                                                                                       \
     if (auto zovk_missing_ = ::zovk::testing::CupsSandbox::MissingReason()) {                \
       if (::zovk::testing::CupsSandbox::UnderCi()) FAIL() << *zovk_missing_ << " (CI=true)"; \
-      GTEST_SKIP() << *zovk_missing_;                                                         \
-    }                                                                                         \
+      GTEST_SKIP() << *zovk_missing_;                                                        \
+    }                                                                                        \
   } while (0)
