@@ -115,17 +115,29 @@ std::optional<Resolution> ParseCupsResolution(std::string_view text) {
   return Resolution{x, y};
 }
 
-// The destinations of cupsGetDests2, default first, and their names.
+// The cups_dest_t array of cupsGetDests2, freed with it.
+class DestArray {
+ public:
+  DestArray() { count_ = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests_); }
+  ~DestArray() { cupsFreeDests(count_, dests_); }
+  DestArray(const DestArray&) = delete;
+  DestArray& operator=(const DestArray&) = delete;
+  int size() const { return count_; }
+  const cups_dest_t* get(int i) const { return &dests_[i]; }
+
+ private:
+  int count_ = 0;
+  cups_dest_t* dests_ = nullptr;
+};
+
+// The destinations, default first, and their names.
 class CupsPrinter::DestList {
  public:
   DestList() {
-    count_ = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests_);
-    if (count_ <= 0 && IsFailure(cupsLastError())) {
-      const std::string why = CupsError();
-      cupsFreeDests(count_, dests_);
-      throw PrinterError("Unable to read the printer list from CUPS: " + why);
+    if (dests_.size() <= 0 && IsFailure(cupsLastError())) {
+      throw PrinterError("Unable to read the printer list from CUPS: " + CupsError());
     }
-    for (int i = 0; i < count_; ++i) order_.push_back(&dests_[i]);
+    for (int i = 0; i < dests_.size(); ++i) order_.push_back(dests_.get(i));
     // CUPS sorts by name and flags one default; only that one moves to the front.
     auto def =
         std::find_if(order_.begin(), order_.end(), [](const cups_dest_t* d) { return d->is_default != 0; });
@@ -136,16 +148,12 @@ class CupsPrinter::DestList {
       names_.push_back(std::move(name));
     }
   }
-  ~DestList() { cupsFreeDests(count_, dests_); }
-  DestList(const DestList&) = delete;
-  DestList& operator=(const DestList&) = delete;
 
   const std::vector<std::string>& names() const { return names_; }
   const cups_dest_t& at(int position) const { return *order_[static_cast<size_t>(position)]; }
 
  private:
-  int count_ = 0;
-  cups_dest_t* dests_ = nullptr;
+  DestArray dests_;
   std::vector<const cups_dest_t*> order_;
   std::vector<std::string> names_;
 };
