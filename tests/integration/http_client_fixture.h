@@ -39,6 +39,9 @@ class HttpClientTest : public ::testing::Test {
     unsetenv("SSL_CERT_DIR");
   }
 
+  std::unique_ptr<CurlHttpClientFactory> factory_;
+
+ public:
   WebApp& app() { return *app_; }
 
   // "zovk.test" (named by the certificate) and "wrong.test" (not named) lead to 127.0.0.1.
@@ -54,7 +57,6 @@ class HttpClientTest : public ::testing::Test {
   }
 
   static inline WebApp* app_ = nullptr;
-  std::unique_ptr<CurlHttpClientFactory> factory_;
 };
 
 // Runs `call`, expects HttpError, and gives its message ("" and a test failure otherwise).
