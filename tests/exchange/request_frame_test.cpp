@@ -86,7 +86,7 @@ TEST(RequestFrame, LadderRunsForHttpAndKeepsEveryBody) {
   RequestFrame frame(http, "http://example.com/", 1);
   EXPECT_EQ(Get(frame, "http://example.com/"), 300);
   EXPECT_EQ(http.calls.size(), 2u);
-  EXPECT_EQ(http.calls[1].versions, kTls12);
+  EXPECT_EQ(http.calls.at(1).versions, kTls12);
   EXPECT_EQ(frame.Body(), "answer");
   EXPECT_EQ(frame.ResponseHeaders(), std::vector<std::string>{"A: 1"});
 }
