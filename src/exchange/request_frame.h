@@ -31,7 +31,8 @@ class RequestFrame {
   // that did not raise; -1 when all six raised.
   int RunAttempts(const Attempt& attempt);
 
-  // The message of the last attempt that raised.
+  // The message of the last attempt that raised; an attempt that could not even be made because
+  // the TLS library lacks its versions does not replace an earlier reason.
   const std::string& LastFailure() const { return last_failure_; }
   // Everything every attempt wrote, in order.
   std::string& Body() { return body_; }

@@ -115,6 +115,18 @@ TEST_F(ProcessPrintJobTest, UnreachableAfterSixAttempts) {
   EXPECT_TRUE(form_.Closed());
 }
 
+TEST_F(ProcessPrintJobTest, UnofferableVersionsKeepTheLastReason) {
+  for (int k = 0; k < 4; ++k) fake_.http.answers.push_back(Raises("SSL certificate problem: self-signed certificate"));
+  fake_.http.answers.push_back({0, "", {}, "SSL 3.0 cannot be offered", true});
+  fake_.http.answers.push_back({0, "", {}, "SSL 2.0 cannot be offered", true});
+  form_.ProcessPrintJob(kUrl);
+  EXPECT_EQ(fake_.http.calls.size(), 6u);
+  ASSERT_EQ(fake_.ui.messages.size(), 1u);
+  EXPECT_EQ(fake_.ui.messages[0].text, "Unable to connect to '" + kUrl +
+                                           "'. The print job process was cancelled.\r\n"
+                                           "Error Description: SSL certificate problem: self-signed certificate");
+}
+
 TEST_F(ProcessPrintJobTest, LaterLadderStepSucceeds) {
   for (int k = 0; k < 3; ++k) fake_.http.answers.push_back(Raises("down"));
   fake_.http.answers.push_back({200, SingleJob(1, 1, "x"), {}, std::nullopt});
