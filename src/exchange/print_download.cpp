@@ -22,7 +22,7 @@ void TfrmMain::ProcessPrintJob(const std::string& url) {
       if (status == -1) {
         ui.MessageBox(ErrorCaption,
                       "Unable to connect to '" + url + "'. The print job process was cancelled.\r\n" +
-                          "Error Description: " + frame.LastFailure(),
+                          "Error Description: " + frame.FirstFailure(),
                       MessageKind::kError);
         Close();
         frame.Release();

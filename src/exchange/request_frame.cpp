@@ -32,13 +32,10 @@ int RequestFrame::RunAttempts(const Attempt& attempt) {
   const auto try_once = [&]() -> int {
     try {
       return attempt(*client_, body_);
-    } catch (const TlsVersionUnavailable& e) {
-      // Says nothing about the server: the reason of an attempt that reached out stays.
-      if (last_failure_.empty()) last_failure_ = e.what();
     } catch (const std::exception& e) {
-      last_failure_ = e.what();
+      if (first_failure_.empty()) first_failure_ = e.what();
     } catch (...) {
-      last_failure_ = "Unknown failure";
+      if (first_failure_.empty()) first_failure_ = "Unknown failure";
     }
     return -1;
   };

@@ -31,9 +31,10 @@ class RequestFrame {
   // that did not raise; -1 when all six raised.
   int RunAttempts(const Attempt& attempt);
 
-  // The message of the last attempt that raised; an attempt that could not even be made because
-  // the TLS library lacks its versions does not replace an earlier reason.
-  const std::string& LastFailure() const { return last_failure_; }
+  // Why the first attempt raised. The later steps offer single old versions that today's TLS
+  // libraries refuse (or cannot offer at all), so their reasons hide the real one, such as a
+  // certificate that does not verify.
+  const std::string& FirstFailure() const { return first_failure_; }
   // Everything every attempt wrote, in order.
   std::string& Body() { return body_; }
   HttpClient& Client() { return *client_; }
@@ -45,7 +46,7 @@ class RequestFrame {
  private:
   std::unique_ptr<HttpClient> client_;
   std::string body_;
-  std::string last_failure_;
+  std::string first_failure_;
 };
 
 }  // namespace zovk

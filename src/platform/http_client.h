@@ -14,12 +14,6 @@ class HttpError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// An exchange not even begun: the TLS library cannot offer the versions asked for.
-class TlsVersionUnavailable : public HttpError {
- public:
-  using HttpError::HttpError;
-};
-
 // TLS versions as a bit set.
 enum TlsVersion : unsigned {
   kSsl2 = 1,

@@ -109,16 +109,16 @@ TEST_F(ProcessPrintJobTest, UnreachableAfterSixAttempts) {
   EXPECT_EQ(fake_.ui.messages[0].kind, MessageKind::kError);
   EXPECT_EQ(fake_.ui.messages[0].text, "Unable to connect to '" + kUrl +
                                            "'. The print job process was cancelled.\r\n"
-                                           "Error Description: failure 6");
+                                           "Error Description: failure 1");
   EXPECT_TRUE(form_.records.empty());
   EXPECT_EQ(fake_.http.clients_destroyed, 1);
   EXPECT_TRUE(form_.Closed());
 }
 
-TEST_F(ProcessPrintJobTest, UnofferableVersionsKeepTheLastReason) {
-  for (int k = 0; k < 4; ++k) fake_.http.answers.push_back(Raises("SSL certificate problem: self-signed certificate"));
-  fake_.http.answers.push_back({0, "", {}, "SSL 3.0 cannot be offered", true});
-  fake_.http.answers.push_back({0, "", {}, "SSL 2.0 cannot be offered", true});
+TEST_F(ProcessPrintJobTest, ConnectionMessageCarriesTheFirstReason) {
+  fake_.http.answers.push_back(Raises("SSL certificate problem: self-signed certificate"));
+  for (int k = 0; k < 3; ++k) fake_.http.answers.push_back(Raises("tlsv1 alert protocol version"));
+  for (int k = 0; k < 2; ++k) fake_.http.answers.push_back(Raises("SSL 2.0 cannot be offered"));
   form_.ProcessPrintJob(kUrl);
   EXPECT_EQ(fake_.http.calls.size(), 6u);
   ASSERT_EQ(fake_.ui.messages.size(), 1u);

@@ -76,7 +76,7 @@ TEST(RequestFrame, FallbackLadder) {
       EXPECT_EQ(call.server_name, "example.com");
     }
     EXPECT_EQ(versions, c.versions);
-    EXPECT_EQ(frame.LastFailure(), c.raising ? "failure " + std::to_string(c.raising) : "");
+    EXPECT_EQ(frame.FirstFailure(), c.raising ? "failure 1" : "");
   }
 }
 
@@ -101,7 +101,7 @@ TEST(RequestFrame, AnyExceptionOfAnAttemptFailsIt) {
   });
   EXPECT_EQ(status, 201);
   EXPECT_EQ(calls, 3);
-  EXPECT_EQ(frame.LastFailure(), "payload failed");
+  EXPECT_EQ(frame.FirstFailure(), "payload failed");
 }
 
 TEST(RequestFrame, ReleaseClosesAndFreesOnce) {

@@ -23,8 +23,8 @@ def start_web_app(work):
     script = os.path.join(work, "script.json")
     with open(script, "w") as f:
         json.dump({"answers": {
-            "/missing": {"status": 404, "headers": [["X-Reason", "gone away"]], "body": BODY},
-            "/ok": {"status": 200, "body": "fine"},
+            "/missing?id=1": {"status": 404, "headers": [["X-Reason", "gone away"]], "body": BODY},
+            "/ok?id=1": {"status": 200, "body": "fine"},
         }}, f)
     ports = os.path.join(work, "ports")
     proc = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(gt.__file__), "webapp.py"),
@@ -113,7 +113,7 @@ def geometry(wid):
 
 
 def report_waits_for_the_user(port, home):
-    url = "http://127.0.0.1:%d/missing" % port
+    url = "http://127.0.0.1:%d/missing?id=1" % port
     proc = gt.start(["-getZovkVersion:" + url], env=home)
     wid = gt.wait_window(TITLE, proc=proc)
     name, text, editable = report_text()
@@ -156,8 +156,8 @@ def report_waits_for_the_user(port, home):
 
 
 def report_after_close_ends_at_once(port, home):
-    ok = "http://127.0.0.1:%d/ok" % port
-    missing = "http://127.0.0.1:%d/missing" % port
+    ok = "http://127.0.0.1:%d/ok?id=1" % port
+    missing = "http://127.0.0.1:%d/missing?id=1" % port
     with gt.MapWatcher() as watcher:
         proc = gt.start(["-getZovkVersion:" + ok, "-getZovkVersion:" + missing], env=home)
         status = gt.wait_exit(proc, timeout=15)

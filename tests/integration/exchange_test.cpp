@@ -201,7 +201,7 @@ TEST_F(ExchangeTest, ErrorReportOfA404) {
   app_->SetAnswer("/gone", {.status = 404, .headers = {{"X-Reason", "gone away"}, {"ETag", "\"v1\""}},
                             .body = "Not here\r\nat all"});
   JobForm form(platform());
-  const std::string url = app_->Url("http", "/gone");
+  const std::string url = app_->Url("http", "/gone?id=1");
   form.SendInstalledVersion(url);
   form.ProcessPrintJob(url);
   ASSERT_EQ(ui_.reports.size(), 2u);
@@ -286,7 +286,7 @@ TEST_F(ExchangeTest, SilentServerEndsEachAttemptAfterTheSocketTimeout) {
   app_->SetAnswer("/slow", {.silent = true});
   JobForm form(platform());
   form.SocketTimeoutMs = 300;
-  const std::string url = app_->Url("http", "/slow");
+  const std::string url = app_->Url("http", "/slow?id=1");
   const auto start = std::chrono::steady_clock::now();
   form.SendInstalledVersion(url);
   const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -302,7 +302,7 @@ TEST_F(ExchangeTest, SlowButSteadyAnswerIsNoTimeout) {
   app_->SetAnswer("/trickle", {.body = std::string(40, 't'), .trickle_ms = 100, .trickle_bytes = 2});
   JobForm form(platform());
   form.SocketTimeoutMs = 700;
-  form.SendInstalledVersion(app_->Url("http", "/trickle"));
+  form.SendInstalledVersion(app_->Url("http", "/trickle?id=1"));
   EXPECT_EQ(app_->Requests().size(), 1u);
   EXPECT_TRUE(ui_.events.empty());
 }
@@ -327,7 +327,7 @@ TEST_F(ExchangeProxyTest, RequestsGoThroughTheProxy) {
   app_->SetAnswer("/job", {.body = GroupContainer({"via proxy"})});
   app_->SetAnswer("/v", {.status = 200});
   JobForm form(platform());
-  form.SendInstalledVersion(app_->Url("http", "/v"));
+  form.SendInstalledVersion(app_->Url("http", "/v?id=1"));
   form.ProcessPrintJob(app_->Url("https", "/job", "localhost"));
   EXPECT_EQ(form.records, std::vector<std::string>{"via proxy"});
   EXPECT_TRUE(ui_.events.empty());

@@ -77,7 +77,6 @@ class FakeHttpClient : public HttpClient {
       a = h_.answers.front();
       h_.answers.pop_front();
     }
-    if (a.raise && a.version_unavailable) throw TlsVersionUnavailable(*a.raise);
     if (a.raise) throw HttpError(*a.raise);
     body += a.body;
     headers_ = a.headers;

@@ -166,7 +166,6 @@ class FakeHttp : public HttpClientFactory {
     std::string body;
     std::vector<std::string> headers;
     std::optional<std::string> raise;  // HttpError message instead of an answer
-    bool version_unavailable = false;  // raise as TlsVersionUnavailable
   };
   struct Call {
     std::string method;  // "GET" or "POST"
