@@ -23,8 +23,8 @@ def start_web_app(work):
     script = os.path.join(work, "script.json")
     with open(script, "w") as f:
         json.dump({"answers": {
-            "/missing?id=1": {"status": 404, "headers": [["X-Reason", "gone away"]], "body": BODY},
-            "/ok?id=1": {"status": 200, "body": "fine"},
+            "/missing": {"status": 404, "headers": [["X-Reason", "gone away"]], "body": BODY},
+            "/ok": {"status": 200, "body": "fine"},
         }}, f)
     ports = os.path.join(work, "ports")
     proc = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(gt.__file__), "webapp.py"),
@@ -67,16 +67,52 @@ def report_text(app_name="zovk4", timeout=10):
     gt.fail("no error report text through AT-SPI within %ss (last: %s)" % (timeout, last))
 
 
-def send_delete(wid):
-    """WM_DELETE_WINDOW, as a window manager sends it for the close button of the title bar."""
+def _xlib():
     x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XInternAtom.restype = ctypes.c_ulong
     x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XGetWindowProperty.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
     x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        gt.fail("cannot open the display")
+    return x11, display
+
+
+def icon_sizes(wid):
+    """The square sizes in the window's _NET_WM_ICON, in order."""
+    x11, display = _xlib()
+    actual_type, actual_format = ctypes.c_ulong(), ctypes.c_int()
+    count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+    x11.XGetWindowProperty(display, wid, x11.XInternAtom(display, b"_NET_WM_ICON", 0), 0, 1 << 24, 0,
+                           6,  # XA_CARDINAL
+                           ctypes.byref(actual_type), ctypes.byref(actual_format), ctypes.byref(count),
+                           ctypes.byref(after), ctypes.byref(data))
+    sizes = []
+    if data.value:
+        # Format 32 comes as C longs: width, height, then width x height pixels, for each image.
+        values = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))
+        i = 0
+        while i + 2 <= count.value:
+            w, h = values[i], values[i + 1]
+            sizes.append((w, h))
+            i += 2 + w * h
+        x11.XFree(data)
+    x11.XCloseDisplay(display)
+    return sizes
+
+
+def send_delete(wid):
+    """WM_DELETE_WINDOW, as a window manager sends it for the close button of the title bar."""
+    x11, display = _xlib()
 
     class ClientMessage(ctypes.Structure):
         _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
@@ -86,9 +122,6 @@ def send_delete(wid):
     class Event(ctypes.Union):
         _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
 
-    display = x11.XOpenDisplay(None)
-    if not display:
-        gt.fail("cannot open the display")
     event = Event()
     event.xclient.type = 33  # ClientMessage
     event.xclient.window = wid
@@ -132,7 +165,7 @@ def report_waits_for_the_user(port, home):
         gt.fail("window size %dx%d" % (w, h))
     if (x, y) != ((1024 - 564) // 2, (768 - 305) // 2):
         gt.fail("window not centred: %d,%d" % (x, y))
-    props = xprop(wid, "_NET_WM_STATE", "WM_NORMAL_HINTS", "_NET_WM_ICON")
+    props = xprop(wid, "_NET_WM_STATE", "WM_NORMAL_HINTS")
     if "_NET_WM_STATE_ABOVE" not in props:
         gt.fail("not kept above: %s" % props[:400])
     if "_NET_WM_STATE_SKIP_TASKBAR" in props:
@@ -140,8 +173,8 @@ def report_waits_for_the_user(port, home):
     if "program specified minimum size: 564 by 305" not in props or \
             "program specified maximum size: 564 by 305" not in props:
         gt.fail("window can change size: %s" % props[:600])
-    sizes = sorted({int(s) for s in re.findall(r"Icon \((\d+) x \1\)", props)}, reverse=True)
-    if sizes != [256, 128, 64, 48, 32, 24, 16]:
+    sizes = icon_sizes(wid)
+    if sorted(sizes, reverse=True) != [(n, n) for n in (256, 128, 64, 48, 32, 24, 16)]:
         gt.fail("icon sizes %s" % sizes)
 
     # Still there after a while: the window waits for the user.
