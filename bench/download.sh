@@ -11,7 +11,7 @@ build=${1:-$root/build}
 [[ $build = /* ]] || build=$PWD/$build
 program=$build/bench/bench_download
 [ -x "$program" ] || { echo "build $program first (cmake --build $build)" >&2; exit 1; }
-runs=${RUNS:-5}
+runs=${RUNS:-9}  # runs alternate with curl's; the ratio is the median of each pair's ratio
 size=$((100 * 1024 * 1024))
 
 work=$(mktemp -d /tmp/zovk-bench-download.XXXXXX)
@@ -63,6 +63,7 @@ for kind in single group; do
   url="http://127.0.0.1:$port/$kind"
   curl_times=()
   ours=()
+  ratios=()
   rss=()
   for _ in $(seq 1 "$runs"); do
     start=$(date +%s%N)
@@ -74,15 +75,18 @@ for kind in single group; do
     line=$("$program" "$url")
     end=$(date +%s%N)
     ours+=("$((end - start))")
+    ratios+=("$(awk -v o="${ours[-1]}" -v c="${curl_times[-1]}" 'BEGIN {print o / c}')")
     rss+=("$(sed -E 's/.*peak_rss_kb=([0-9]+).*/\1/' <<<"$line")")
+    base_kb=$(sed -E 's/.*baseline_rss_kb=([0-9]+).*/\1/' <<<"$line")
     records=$(sed -E 's/^records=([0-9]+).*/\1/' <<<"$line")
   done
   c=$(printf '%s\n' "${curl_times[@]}" | median)
   o=$(printf '%s\n' "${ours[@]}" | median)
+  r=$(printf '%s\n' "${ratios[@]}" | median)
   peak_kb=$(printf '%s\n' "${rss[@]}" | sort -g | tail -1)
-  awk -v kind="$kind" -v records="$records" -v c="$c" -v o="$o" -v kb="$peak_kb" -v size="$size" 'BEGIN {
+  awk -v kind="$kind" -v records="$records" -v c="$c" -v o="$o" -v r="$r" -v kb="$peak_kb" -v base="$base_kb" -v size="$size" 'BEGIN {
     mb = 1024 * 1024; peak = kb * 1024; c /= 1e9; o /= 1e9
-    printf "%-6s %5d records: time %.3f s vs curl %.3f s = %.2fx (goal <= 1.20x); ", kind, records, o, c, o / c
-    printf "peak RSS %.1f MB = %.2fx of %.0f MB (goal <= %.1f MB = 1.2x + 30 MB)\n", peak / mb, peak / size, size / mb, (1.2 * size + 30 * mb) / mb
+    printf "%-6s %5d records: time %.3f s vs curl %.3f s (medians), ratio %.2fx (median of paired runs; goal <= 1.20x); ", kind, records, o, c, r
+    printf "peak RSS %.1f MB = %.2fx of %.0f MB (goal <= %.1f MB = 1.2x + 30 MB; %.1f MB before the download)\n", peak / mb, peak / size, size / mb, (1.2 * size + 30 * mb) / mb, base / 1024
   }'
 done
