@@ -162,6 +162,27 @@ TEST_F(ExchangeTest, IpLiteralGetsNoServerNameAndGzipIsDecoded) {
   EXPECT_FALSE(requests[0].sni.has_value());
 }
 
+TEST_F(ExchangeTest, Tls13OnlyServerAnswersTheFirstAttempt) {
+  app_->SetAnswer("/job", {.body = GroupContainer({"over TLS 1.3"})});
+  JobForm form(platform());
+  form.ProcessPrintJob(app_->Url("https13", "/job", "localhost"));
+  EXPECT_EQ(form.records, std::vector<std::string>{"over TLS 1.3"});
+  const auto requests = app_->Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].tls_version, "TLSv1.3");
+}
+
+TEST_F(ExchangeTest, GzipThatDoesNotDecodeFailsEveryAttempt) {
+  app_->SetAnswer("/job", {.headers = {{"Content-Encoding", "gzip"}}, .body = GroupContainer({"plain"})});
+  JobForm form(platform());
+  const std::string url = app_->Url("http", "/job");
+  form.ProcessPrintJob(url);
+  EXPECT_EQ(app_->Requests().size(), 6u);
+  EXPECT_TRUE(form.records.empty());
+  ASSERT_EQ(ui_.messages.size(), 1u);
+  EXPECT_TRUE(ui_.messages[0].text.starts_with("Unable to connect to '" + url + "'.")) << ui_.messages[0].text;
+}
+
 TEST_F(ExchangeTest, VersionAndPingAppendTheirQuery) {
   app_->SetAnswer("*", {.status = 204});
   JobForm form(platform());
