@@ -15,7 +15,8 @@ namespace {
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i]))) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) !=
+        std::tolower(static_cast<unsigned char>(prefix[i]))) {
       return false;
     }
   }
@@ -55,7 +56,8 @@ bool IsNetworkPort(std::string_view port) {
 
 // One printer's object, with the trailing "," the caller drops at the end.
 std::string DescribePrinter(const std::string& name, bool is_default, int hres, int vres,
-                            const std::vector<std::string>& option_lines, const std::vector<std::string>& tokens) {
+                            const std::vector<std::string>& option_lines,
+                            const std::vector<std::string>& tokens) {
   std::string trays = "[";
   std::string papers = "[";
   for (const std::string& line : option_lines) {
@@ -88,13 +90,15 @@ std::string DescribePrinter(const std::string& name, bool is_default, int hres, 
       } else if (StartsWithNoCase(token, kShared)) {
         out += "\"isShared\":" + token.substr(kShared.size()) + ",";
       } else if (StartsWithNoCase(token, kState)) {
-        out += std::string("\"isConnected\":") + (token.substr(kState.size()) == "5" ? "false" : "true") + ",";
+        out +=
+            std::string("\"isConnected\":") + (token.substr(kState.size()) == "5" ? "false" : "true") + ",";
       }
     }
   } catch (const std::exception&) {
     // A failure here ends the scan only; the members so far stay.
   }
-  out += IsNetworkPort(port) ? "\"isLocal\":false,\"isNetwork\":true," : "\"isLocal\":true,\"isNetwork\":false,";
+  out +=
+      IsNetworkPort(port) ? "\"isLocal\":false,\"isNetwork\":true," : "\"isLocal\":true,\"isNetwork\":false,";
   DropLastComma(out);
   out += "},";
   return out;
@@ -125,11 +129,13 @@ std::string GetPrintersInfoBase64(Printer& printer, ProcessRunner& processes) {
       printer.SetPrinterIndex(static_cast<int>(i));
       const std::string queue = QueueName(current);
       // "-p", not "-d": "-d" would also make each printer the user's default in turn.
-      const std::vector<std::string> option_lines = processes.ReadToolOutput({"lpoptions", "-p", queue, "-l"});
+      const std::vector<std::string> option_lines =
+          processes.ReadToolOutput({"lpoptions", "-p", queue, "-l"});
       const std::vector<std::string> attribute_lines = processes.ReadToolOutput({"lpoptions", "-p", queue});
       if (attribute_lines.empty()) throw std::out_of_range("List index (0) out of bounds");
       const std::vector<std::string> tokens = StrictSplit(attribute_lines[0], ' ');
-      text += DescribePrinter(current, current == default_name, printer.XDPI(), printer.YDPI(), option_lines, tokens);
+      text += DescribePrinter(current, current == default_name, printer.XDPI(), printer.YDPI(), option_lines,
+                              tokens);
     }
     DropLastComma(text);
     text += ']';
@@ -149,14 +155,29 @@ std::string JsonEscape(const std::string& text) {
   out.reserve(text.size());
   for (const char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += c;
     }
   }
   return out;

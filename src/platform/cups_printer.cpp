@@ -115,19 +115,32 @@ std::optional<Resolution> ParseCupsResolution(std::string_view text) {
   return Resolution{x, y};
 }
 
-// The destinations of cupsGetDests2, default first, and their names.
+// The cups_dest_t array of cupsGetDests2, freed with it.
+class DestArray {
+ public:
+  DestArray() { count_ = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests_); }
+  ~DestArray() { cupsFreeDests(count_, dests_); }
+  DestArray(const DestArray&) = delete;
+  DestArray& operator=(const DestArray&) = delete;
+  int size() const { return count_; }
+  const cups_dest_t* get(int i) const { return &dests_[i]; }
+
+ private:
+  int count_ = 0;
+  cups_dest_t* dests_ = nullptr;
+};
+
+// The destinations, default first, and their names.
 class CupsPrinter::DestList {
  public:
   DestList() {
-    count_ = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests_);
-    if (count_ <= 0 && IsFailure(cupsLastError())) {
-      const std::string why = CupsError();
-      cupsFreeDests(count_, dests_);
-      throw PrinterError("Unable to read the printer list from CUPS: " + why);
+    if (dests_.size() <= 0 && IsFailure(cupsLastError())) {
+      throw PrinterError("Unable to read the printer list from CUPS: " + CupsError());
     }
-    for (int i = 0; i < count_; ++i) order_.push_back(&dests_[i]);
+    for (int i = 0; i < dests_.size(); ++i) order_.push_back(dests_.get(i));
     // CUPS sorts by name and flags one default; only that one moves to the front.
-    auto def = std::find_if(order_.begin(), order_.end(), [](const cups_dest_t* d) { return d->is_default != 0; });
+    auto def =
+        std::find_if(order_.begin(), order_.end(), [](const cups_dest_t* d) { return d->is_default != 0; });
     if (def != order_.end()) std::rotate(order_.begin(), def, def + 1);
     for (const cups_dest_t* d : order_) {
       std::string name = d->name;
@@ -135,16 +148,12 @@ class CupsPrinter::DestList {
       names_.push_back(std::move(name));
     }
   }
-  ~DestList() { cupsFreeDests(count_, dests_); }
-  DestList(const DestList&) = delete;
-  DestList& operator=(const DestList&) = delete;
 
   const std::vector<std::string>& names() const { return names_; }
   const cups_dest_t& at(int position) const { return *order_[static_cast<size_t>(position)]; }
 
  private:
-  int count_ = 0;
-  cups_dest_t* dests_ = nullptr;
+  DestArray dests_;
   std::vector<const cups_dest_t*> order_;
   std::vector<std::string> names_;
 };
@@ -169,8 +178,8 @@ int CupsPrinter::PrinterIndex() { return SelectedPosition(); }
 void CupsPrinter::SetPrinterIndex(int index) {
   const int count = static_cast<int>(Dests().names().size());
   if (index < -1 || index >= count) {
-    throw PrinterError("Printer index " + std::to_string(index) + " is out of range (" + std::to_string(count) +
-                       " printers installed)");
+    throw PrinterError("Printer index " + std::to_string(index) + " is out of range (" +
+                       std::to_string(count) + " printers installed)");
   }
   index_ = index;
 }
@@ -188,8 +197,8 @@ void CupsPrinter::LoadSchedulerResolutions() {
   scheduler_resolutions_.emplace();
   // One request for every queue of the scheduler, rather than one per printer.
   ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-  static const char* const kAttributes[] = {"printer-name", "printer-resolution-default"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, kAttributes);
+  static const char* const kAttributes[] = {"printer-name", "printer-resolution-default", "printer-type"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kAttributes);
   IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
   if (IsFailure(cupsLastError())) {
     throw PrinterError("Unable to read the printer resolutions from CUPS: " + CupsError());
@@ -197,10 +206,13 @@ void CupsPrinter::LoadSchedulerResolutions() {
   if (!response) return;
   std::string name;
   std::optional<Resolution> resolution;
+  bool is_class = false;
   auto flush = [&] {
-    if (!name.empty()) (*scheduler_resolutions_)[Lower(name)] = resolution;
+    // A class has no PPD or resolution of its own: its members' PPD answers for it.
+    if (!name.empty() && !is_class) (*scheduler_resolutions_)[Lower(name)] = resolution;
     name.clear();
     resolution.reset();
+    is_class = false;
   };
   for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a; a = ippNextAttribute(response.get())) {
     const char* attr_name = ippGetName(a);
@@ -213,6 +225,8 @@ void CupsPrinter::LoadSchedulerResolutions() {
       name = ippGetString(a, 0, nullptr);
     } else if (std::string_view(attr_name) == "printer-resolution-default") {
       resolution = FromIpp(a);
+    } else if (std::string_view(attr_name) == "printer-type") {
+      is_class = (ippGetInteger(a, 0) & CUPS_PRINTER_CLASS) != 0;
     }
   }
   flush();

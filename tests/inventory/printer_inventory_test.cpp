@@ -89,7 +89,8 @@ TEST(PrintersInfo, DescribesEachPrinterFromTheToolOutput) {
   FakeProcessRunner runner;
   Script(runner, "Office_Laser",
          {"PageSize/Page Size: *Letter A4 Legal Index4x6 Custom.WIDTHxHEIGHT",
-          "InputSlot/Paper Source: *Auto Tray1 Tray2 Manual", "Resolution/Print Quality: 300dpi *600dpi 1200x600dpi",
+          "InputSlot/Paper Source: *Auto Tray1 Tray2 Manual",
+          "Resolution/Print Quality: 300dpi *600dpi 1200x600dpi",
           "Duplex/2-Sided Printing: *None DuplexNoTumble DuplexTumble"},
          {"copies=1 device-uri=socket://127.0.0.1:9 finishings=3 printer-info='Acme Office Printer' "
           "printer-is-shared=true printer-location printer-state=3 printer-type=8425556"});
@@ -126,7 +127,8 @@ TEST(PrintersInfo, TraysAndPapersFromTheOptionLines) {
   } cases[] = {
       {{}, "[]", "[]"},
       {{"PageSize/Page Size: *A4 Letter"}, "[]", "[\"*A4\",\"Letter\"]"},
-      {{"PageSize/Size: *A4 Letter ", "Other: x", "PageSize/Again: B5  C5"}, "[]",
+      {{"PageSize/Size: *A4 Letter ", "Other: x", "PageSize/Again: B5  C5"},
+       "[]",
        "[\"*A4\",\"Letter\",\"B5\",\"C5\"]"},
       {{"inputslot/tray: upper lower"}, "[\"upper\",\"lower\"]", "[]"},
       {{"InputSlot PageSize: t1"}, "[\"t1\"]", "[]"},
@@ -140,8 +142,9 @@ TEST(PrintersInfo, TraysAndPapersFromTheOptionLines) {
     FakePrinter printer({"p"});
     FakeProcessRunner runner;
     Script(runner, "p", c.lines, {"printer-state=3"});
-    EXPECT_EQ(Info(printer, runner), "[{\"name\":\"p\",\"trays\":" + c.trays + ",\"papers\":" + c.papers + "," +
-                                         Middle(true) + "\"isConnected\":true,\"isLocal\":true,\"isNetwork\":false}]")
+    EXPECT_EQ(Info(printer, runner), "[{\"name\":\"p\",\"trays\":" + c.trays + ",\"papers\":" + c.papers +
+                                         "," + Middle(true) +
+                                         "\"isConnected\":true,\"isLocal\":true,\"isNetwork\":false}]")
         << (c.lines.empty() ? "(no lines)" : c.lines[0]);
   }
 }
@@ -156,14 +159,19 @@ TEST(PrintersInfo, AttributeTokensAndTheNetworkDecision) {
       {"device-uri=IPP://host/x", "\"portName\":\"IPP://host/x\",\"isLocal\":false,\"isNetwork\":true"},
       {"device-uri=https://h/ipp", "\"portName\":\"https://h/ipp\",\"isLocal\":false,\"isNetwork\":true"},
       {"device-uri=ipps://h/ipp", "\"portName\":\"ipps://h/ipp\",\"isLocal\":false,\"isNetwork\":true"},
-      {"device-uri=socket://10.0.0.1", "\"portName\":\"socket://10.0.0.1\",\"isLocal\":false,\"isNetwork\":true"},
+      {"device-uri=socket://10.0.0.1",
+       "\"portName\":\"socket://10.0.0.1\",\"isLocal\":false,\"isNetwork\":true"},
       {"device-uri=lpd://h/q", "\"portName\":\"lpd://h/q\",\"isLocal\":false,\"isNetwork\":true"},
       {"device-uri=smb://h/q", "\"portName\":\"smb://h/q\",\"isLocal\":false,\"isNetwork\":true"},
-      {"device-uri=CANONIJNETWORK://x", "\"portName\":\"CANONIJNETWORK://x\",\"isLocal\":false,\"isNetwork\":true"},
-      {"device-uri=usb://Acme/P?serial=1", "\"portName\":\"usb://Acme/P?serial=1\",\"isLocal\":true,\"isNetwork\":false"},
-      {"device-uri=parallel:/dev/lp0", "\"portName\":\"parallel:/dev/lp0\",\"isLocal\":true,\"isNetwork\":false"},
-      {"device-uri=dnssd://P._ipp._tcp.local/", "\"portName\":\"dnssd://P._ipp._tcp.local/\",\"isLocal\":true,"
-                                                "\"isNetwork\":false"},
+      {"device-uri=CANONIJNETWORK://x",
+       "\"portName\":\"CANONIJNETWORK://x\",\"isLocal\":false,\"isNetwork\":true"},
+      {"device-uri=usb://Acme/P?serial=1",
+       "\"portName\":\"usb://Acme/P?serial=1\",\"isLocal\":true,\"isNetwork\":false"},
+      {"device-uri=parallel:/dev/lp0",
+       "\"portName\":\"parallel:/dev/lp0\",\"isLocal\":true,\"isNetwork\":false"},
+      {"device-uri=dnssd://P._ipp._tcp.local/",
+       "\"portName\":\"dnssd://P._ipp._tcp.local/\",\"isLocal\":true,"
+       "\"isNetwork\":false"},
       {"DEVICE-URI=ipp://h", "\"portName\":\"ipp://h\",\"isLocal\":false,\"isNetwork\":true"},
       {"device-uri= x", "\"portName\":\"\",\"isLocal\":true,\"isNetwork\":false"},
       {"device-uri=ipp://a device-uri=usb://b",
@@ -172,11 +180,13 @@ TEST(PrintersInfo, AttributeTokensAndTheNetworkDecision) {
       {"printer-state=5", "\"isConnected\":false,\"isLocal\":true,\"isNetwork\":false"},
       {"printer-state=05", "\"isConnected\":true,\"isLocal\":true,\"isNetwork\":false"},
       {"printer-state=3", "\"isConnected\":true,\"isLocal\":true,\"isNetwork\":false"},
-      {"Printer-State=5 printer-state-reasons=paused", "\"isConnected\":false,\"isLocal\":true,\"isNetwork\":false"},
+      {"Printer-State=5 printer-state-reasons=paused",
+       "\"isConnected\":false,\"isLocal\":true,\"isNetwork\":false"},
       {"printer-is-shared=true", "\"isShared\":true,\"isLocal\":true,\"isNetwork\":false"},
       {"printer-is-shared=False", "\"isShared\":False,\"isLocal\":true,\"isNetwork\":false"},
       {"printer-state=3 device-uri=ipp://h printer-is-shared=false",
-       "\"isConnected\":true,\"portName\":\"ipp://h\",\"isShared\":false,\"isLocal\":false,\"isNetwork\":true"},
+       "\"isConnected\":true,\"portName\":\"ipp://"
+       "h\",\"isShared\":false,\"isLocal\":false,\"isNetwork\":true"},
   };
   for (const auto& c : cases) {
     FakePrinter printer({"p"});
@@ -193,9 +203,10 @@ TEST(PrintersInfo, DefaultIsTheFirstEntryComparedByteForByte) {
   FakeProcessRunner runner;
   for (const char* q : {"Office", "office", "B_C"}) Script(runner, q, {}, {"x=1"});
   const std::string local = "\"isLocal\":true,\"isNetwork\":false}";
-  EXPECT_EQ(Info(printer, runner), "[{\"name\":\"Office\",\"trays\":[],\"papers\":[]," + Middle(true) + local +
-                                       ",{\"name\":\"office\",\"trays\":[],\"papers\":[]," + Middle(false) + local +
-                                       ",{\"name\":\"B C\",\"trays\":[],\"papers\":[]," + Middle(false) + local + "]");
+  EXPECT_EQ(Info(printer, runner),
+            "[{\"name\":\"Office\",\"trays\":[],\"papers\":[]," + Middle(true) + local +
+                ",{\"name\":\"office\",\"trays\":[],\"papers\":[]," + Middle(false) + local +
+                ",{\"name\":\"B C\",\"trays\":[],\"papers\":[]," + Middle(false) + local + "]");
 }
 
 TEST(PrintersInfo, EmptyAttributeOutputGivesTheErrorEntryAlone) {
@@ -204,7 +215,8 @@ TEST(PrintersInfo, EmptyAttributeOutputGivesTheErrorEntryAlone) {
   Script(runner, "first", {"PageSize: A4"}, {"printer-state=3"});
   Script(runner, "B_C", {"PageSize: A4"}, {});
   Script(runner, "third", {}, {"printer-state=3"});
-  EXPECT_EQ(Info(printer, runner), "[{\"Error\":\"Printer Name: B C - Error: List index (0) out of bounds\"}]");
+  EXPECT_EQ(Info(printer, runner),
+            "[{\"Error\":\"Printer Name: B C - Error: List index (0) out of bounds\"}]");
   EXPECT_EQ(printer.PrinterIndex(), 1) << "the failing printer stays selected";
   EXPECT_EQ(runner.runs.size(), 4u) << "nothing runs after the failure";
 }
@@ -222,7 +234,8 @@ TEST(PrintersInfo, FailureMessagesOnlyGetTheirQuotesEscaped) {
   printer.message = "bad \"value\" in C:\\x\nnext";
   FakeProcessRunner runner;
   Script(runner, "a\"b\\c", {}, {"printer-state=3"});
-  EXPECT_EQ(Info(printer, runner), "[{\"Error\":\"Printer Name: a\"b\\c - Error: bad \\\"value\\\" in C:\\x\nnext\"}]");
+  EXPECT_EQ(Info(printer, runner),
+            "[{\"Error\":\"Printer Name: a\"b\\c - Error: bad \\\"value\\\" in C:\\x\nnext\"}]");
 }
 
 TEST(PrintersInfo, FailuresBeforeAndDuringTheTurns) {
@@ -230,14 +243,16 @@ TEST(PrintersInfo, FailuresBeforeAndDuringTheTurns) {
     FakePrinter printer({"A"});
     printer.fail_list = "Unable to read the printer list from CUPS: the scheduler cannot be reached";
     FakeProcessRunner runner;
-    EXPECT_EQ(Info(printer, runner), "[{\"Error\":\"Printer Name:  - Error: Unable to read the printer list from "
-                                     "CUPS: the scheduler cannot be reached\"}]");
+    EXPECT_EQ(Info(printer, runner),
+              "[{\"Error\":\"Printer Name:  - Error: Unable to read the printer list from "
+              "CUPS: the scheduler cannot be reached\"}]");
   }
   {
     FakePrinter printer({"A", "B"});
     FakeProcessRunner runner;
     runner.unstartable["lpoptions"] = true;
-    EXPECT_EQ(Info(printer, runner), "[{\"Error\":\"Printer Name: A - Error: Failed to execute \\\"lpoptions\\\"\"}]");
+    EXPECT_EQ(Info(printer, runner),
+              "[{\"Error\":\"Printer Name: A - Error: Failed to execute \\\"lpoptions\\\"\"}]");
   }
 }
 
