@@ -31,8 +31,8 @@ void TfrmMain::ProcessPrintJob(const std::string& url) {
       if (status >= 200 && status <= 299) container = JobContainer::Parse(frame.Body());
       if (!container) {
         ShowErrorReport(ui,
-                        "Quillora Error: The URL " + url + " is not valid (Status Code: " + std::to_string(status) +
-                            "). The print job process was cancelled.",
+                        "Quillora Error: The URL " + url + " is not valid (Status Code: " +
+                            std::to_string(status) + "). The print job process was cancelled.",
                         frame.ResponseHeaders(), frame.Body());
         Close();
         frame.Release();
