@@ -17,8 +17,12 @@ void TfrmMain::ProcessPrintJob(const std::string& url) {
   try {
     try {
       frame.ApplyProxy();
-      const int status =
-          frame.RunAttempts([&url](HttpClient& client, std::string& body) { return client.Get(url, body); });
+      // A container starts over with each attempt: bytes of an answer that broke off would
+      // otherwise stand before the next answer and be cut into records.
+      const int status = frame.RunAttempts([&url](HttpClient& client, std::string& body) {
+        body.clear();
+        return client.Get(url, body);
+      });
       if (status == -1) {
         ui.MessageBox(ErrorCaption,
                       "Unable to connect to '" + url + "'. The print job process was cancelled.\r\n" +

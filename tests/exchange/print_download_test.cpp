@@ -139,6 +139,15 @@ TEST_F(ProcessPrintJobTest, LaterLadderStepSucceeds) {
   EXPECT_TRUE(form_.Closed());
 }
 
+TEST_F(ProcessPrintJobTest, AnswerThatBrokeOffIsNotPartOfTheContainer) {
+  const std::string container = JobGroup({3, 6}, "aaabbb");
+  fake_.http.answers.push_back({200, container.substr(0, 14), {}, "connection reset"});
+  fake_.http.answers.push_back({200, container, {}, std::nullopt});
+  form_.ProcessPrintJob(kUrl);
+  EXPECT_EQ(form_.records, (std::vector<std::string>{"aaa", "bbb"}));
+  EXPECT_TRUE(fake_.ui.messages.empty());
+}
+
 TEST_F(ProcessPrintJobTest, PrintingFailurePassesThrough) {
   const std::string data = "aaabbbccc";
   fake_.http.answers.push_back({200, JobGroup({3, 6, 9}, data), {}, std::nullopt});

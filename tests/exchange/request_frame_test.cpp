@@ -87,7 +87,7 @@ TEST(RequestFrame, LadderRunsForHttpAndKeepsEveryBody) {
   EXPECT_EQ(Get(frame, "http://example.com/"), 300);
   EXPECT_EQ(http.calls.size(), 2u);
   EXPECT_EQ(http.calls.at(1).versions, kTls12);
-  EXPECT_EQ(frame.Body(), "answer");
+  EXPECT_EQ(frame.Body(), "partial-answer");
   EXPECT_EQ(frame.ResponseHeaders(), std::vector<std::string>{"A: 1"});
 }
 

@@ -259,6 +259,16 @@ TEST_F(ExchangeTest, AnswerCutShortFailsEveryAttempt) {
   EXPECT_TRUE(form.records.empty());
 }
 
+TEST_F(ExchangeTest, RetryAfterAnAnswerThatBrokeOff) {
+  const std::string container = GroupContainer({"first record", "second record"});
+  app_->SetAnswers("/job", {{.body = container, .drop_after = 20}, {.body = container}});
+  JobForm form(platform());
+  form.ProcessPrintJob(app_->Url("http", "/job"));
+  EXPECT_EQ(app_->Requests().size(), 2u);
+  EXPECT_EQ(form.records, (std::vector<std::string>{"first record", "second record"}));
+  EXPECT_TRUE(ui_.events.empty());
+}
+
 TEST_F(ExchangeTest, UnreachablePort) {
   const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/v";
   JobForm form(platform());
