@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
+#include "support/cups_sandbox.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "support/cups_sandbox.h"
 
 namespace zovk::testing {
 namespace {
@@ -37,7 +36,8 @@ TEST(CupsSandbox, CapturesRawBytesCopiesAndJobAttributes) {
 
     const auto held_ids = cups.JobIds("held");
     ASSERT_EQ(held_ids.size(), 1u);
-    const auto attrs = cups.JobAttributes(held_ids[0], {"copies", "InputSlot", "job-state", "document-format"});
+    const auto attrs =
+        cups.JobAttributes(held_ids[0], {"copies", "InputSlot", "job-state", "document-format"});
     EXPECT_EQ(attrs.at("copies"), "2");
     EXPECT_EQ(attrs.at("InputSlot"), "Tray2");
     EXPECT_EQ(attrs.at("job-state"), "pending");

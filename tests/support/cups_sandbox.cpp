@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -79,12 +80,15 @@ bool CupsSandbox::UnderCi() {
 
 std::optional<std::string> CupsSandbox::MissingReason() {
   for (const char* tool : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/sbin/cupsdisable"}) {
-    if (::access(tool, X_OK) != 0) return std::string("no private cupsd possible: ") + tool + " is not installed";
+    if (::access(tool, X_OK) != 0)
+      return std::string("no private cupsd possible: ") + tool + " is not installed";
   }
   return std::nullopt;
 }
 
-std::string CupsSandbox::TestPpdPath() { return std::string(ZOVK_SOURCE_DIR) + "/tests/fixtures/testprn.ppd"; }
+std::string CupsSandbox::TestPpdPath() {
+  return std::string(ZOVK_SOURCE_DIR) + "/tests/fixtures/testprn.ppd";
+}
 
 int CupsSandbox::Tool(const std::vector<std::string>& argv, std::string* output) {
   int fds[2];
@@ -103,8 +107,10 @@ int CupsSandbox::Tool(const std::vector<std::string>& argv, std::string* output)
   char buf[4096];
   for (;;) {
     const ssize_t n = ::read(fds[0], buf, sizeof buf);
-    if (n > 0) out.append(buf, static_cast<size_t>(n));
-    else if (n == 0 || errno != EINTR) break;
+    if (n > 0)
+      out.append(buf, static_cast<size_t>(n));
+    else if (n == 0 || errno != EINTR)
+      break;
   }
   ::close(fds[0]);
   int status = 0;
@@ -130,8 +136,10 @@ void CupsSandbox::SetEnv(const char* name, const std::optional<std::string>& val
     const char* old = std::getenv(name);
     saved_env_[name] = old ? std::optional<std::string>(old) : std::nullopt;
   }
-  if (value) ::setenv(name, value->c_str(), 1);
-  else ::unsetenv(name);
+  if (value)
+    ::setenv(name, value->c_str(), 1);
+  else
+    ::unsetenv(name);
 }
 
 CupsSandbox::CupsSandbox() {
@@ -140,10 +148,12 @@ CupsSandbox::CupsSandbox() {
   dir_ = "/tmp/zcb." + std::to_string(::getpid());
   struct stat st {};
   if (::lstat(dir_.c_str(), &st) == 0) {
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) throw std::runtime_error(dir_ + " exists and is not ours");
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+      throw std::runtime_error(dir_ + " exists and is not ours");
     fs::remove_all(dir_);  // left by a dead process of the same pid
   }
-  if (::mkdir(dir_.c_str(), 0700) != 0) throw std::runtime_error("mkdir " + dir_ + ": " + std::strerror(errno));
+  if (::mkdir(dir_.c_str(), 0700) != 0)
+    throw std::runtime_error("mkdir " + dir_ + ": " + std::strerror(errno));
   port_ = FreeLoopbackPort();
   const std::string script = std::string(ZOVK_SOURCE_DIR) + "/tests/sandbox/cupsbox.sh";
   std::string out;
@@ -163,8 +173,8 @@ CupsSandbox::CupsSandbox() {
   if ((":" + p + ":").find(":/usr/sbin:") == std::string::npos) SetEnv("PATH", p + ":/usr/sbin");
 
   const std::string log = dir_ + "/log/cupsd.out";
-  const std::vector<std::string> argv = {"/usr/sbin/cupsd", "-f", "-c", dir_ + "/etc/cupsd.conf",
-                                         "-s", dir_ + "/etc/cups-files.conf"};
+  const std::vector<std::string> argv = {"/usr/sbin/cupsd",        "-f", "-c",
+                                         dir_ + "/etc/cupsd.conf", "-s", dir_ + "/etc/cups-files.conf"};
   const std::vector<char*> args = Pointers(argv);
   const pid_t parent = ::getpid();
   pid_ = ::fork();
@@ -194,7 +204,8 @@ CupsSandbox::CupsSandbox() {
       } catch (...) {
       }
       Stop();
-      throw std::runtime_error("cupsd died at start: " + err.substr(err.size() > 2000 ? err.size() - 2000 : 0));
+      throw std::runtime_error("cupsd died at start: " +
+                               err.substr(err.size() > 2000 ? err.size() - 2000 : 0));
     }
     // Over the socket: a TCP port someone else holds would also "answer". "lpstat -r" exits 0
     // either way, so its text decides.
@@ -222,8 +233,10 @@ void CupsSandbox::Stop() {
   }
   cupsSetServer(nullptr);  // also drops libcups' cached connection to the sandbox
   for (const auto& [name, value] : saved_env_) {
-    if (value) ::setenv(name.c_str(), value->c_str(), 1);
-    else ::unsetenv(name.c_str());
+    if (value)
+      ::setenv(name.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(name.c_str());
   }
   saved_env_.clear();
   if (!dir_.empty()) {
@@ -233,25 +246,37 @@ void CupsSandbox::Stop() {
   }
 }
 
-void CupsSandbox::AddCaptureQueue(const std::string& name) {
-  const std::string out = dir_ + "/out/" + name;
-  fs::create_directories(out);
-  fs::permissions(out, fs::perms(0755));
-  ToolOrThrow({"lpadmin", "-p", name, "-E", "-v", "capture:" + out});
+std::string CupsSandbox::CaptureUri(const std::string& name) const { return "capture:" + CaptureDir(name); }
+
+std::string CupsSandbox::CaptureDir(const std::string& name) const {
+  std::string safe;
+  for (const char c : name)
+    safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-') ? c : '_';
+  return dir_ + "/out/" + safe;
 }
 
-void CupsSandbox::AddPpdQueue(const std::string& name, const std::string& description, const std::string& location,
-                              const std::string& ppd) {
-  const std::string out = dir_ + "/out/" + name;
+std::string CupsSandbox::MakeCaptureDir(const std::string& name) const {
+  const std::string out = CaptureDir(name);
   fs::create_directories(out);
   fs::permissions(out, fs::perms(0755));
-  std::vector<std::string> argv = {"lpadmin", "-p", name, "-E", "-v", "capture:" + out, "-P", ppd};
+  return out;
+}
+
+void CupsSandbox::AddCaptureQueue(const std::string& name) {
+  ToolOrThrow({"lpadmin", "-p", name, "-E", "-v", "capture:" + MakeCaptureDir(name)});
+}
+
+void CupsSandbox::AddPpdQueue(const std::string& name, const std::string& description,
+                              const std::string& location, const std::string& ppd) {
+  std::vector<std::string> argv = {"lpadmin", "-p", name, "-E", "-v", "capture:" + MakeCaptureDir(name),
+                                   "-P",      ppd};
   if (!description.empty()) argv.insert(argv.end(), {"-D", description});
   if (!location.empty()) argv.insert(argv.end(), {"-L", location});
   ToolOrThrow(argv);
 }
 
-void CupsSandbox::AddDeviceQueue(const std::string& name, const std::string& device_uri, const std::string& ppd) {
+void CupsSandbox::AddDeviceQueue(const std::string& name, const std::string& device_uri,
+                                 const std::string& ppd) {
   std::vector<std::string> argv = {"lpadmin", "-p", name, "-E", "-v", device_uri};
   if (!ppd.empty()) argv.insert(argv.end(), {"-P", ppd});
   ToolOrThrow(argv);
@@ -291,13 +316,14 @@ void CupsSandbox::WaitForJob(int job_id, int timeout_ms) const {
     }
     cupsFreeJobs(n, jobs);
     if (done) return;
-    if (Clock::now() > end) throw std::runtime_error("job " + std::to_string(job_id) + " not finished in time");
+    if (Clock::now() > end)
+      throw std::runtime_error("job " + std::to_string(job_id) + " not finished in time");
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
 std::optional<CupsSandbox::CapturedJob> CupsSandbox::ReadCapture(const std::string& queue, int job_id) const {
-  const fs::path base = fs::path(dir_) / "out" / queue / ("job-" + std::to_string(job_id));
+  const fs::path base = fs::path(CaptureDir(queue)) / ("job-" + std::to_string(job_id));
   fs::path bin = base;
   bin += ".bin";
   if (!fs::exists(bin)) return std::nullopt;  // the backend renames .part to .bin last
@@ -313,7 +339,8 @@ std::optional<CupsSandbox::CapturedJob> CupsSandbox::ReadCapture(const std::stri
   return job;
 }
 
-CupsSandbox::CapturedJob CupsSandbox::WaitForCapture(const std::string& queue, int job_id, int timeout_ms) const {
+CupsSandbox::CapturedJob CupsSandbox::WaitForCapture(const std::string& queue, int job_id,
+                                                     int timeout_ms) const {
   const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     if (auto job = ReadCapture(queue, job_id)) return *job;
@@ -326,7 +353,7 @@ CupsSandbox::CapturedJob CupsSandbox::WaitForCapture(const std::string& queue, i
 
 std::vector<CupsSandbox::CapturedJob> CupsSandbox::Captured(const std::string& queue) const {
   std::vector<int> ids;
-  const fs::path dir = fs::path(dir_) / "out" / queue;
+  const fs::path dir = CaptureDir(queue);
   if (fs::exists(dir)) {
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
@@ -351,8 +378,8 @@ std::map<std::string, std::string> CupsSandbox::JobAttributes(int job_id,
   std::vector<const char*> values;
   for (const auto& n : names) values.push_back(n.c_str());
   if (!values.empty()) {
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(values.size()),
-                  nullptr, values.data());
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(values.size()), nullptr, values.data());
   }
   ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
   if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {

@@ -49,6 +49,9 @@ class CupsSandbox {
 
   // Queues (lpadmin). Every queue is enabled and accepting unless stopped later.
   void AddCaptureQueue(const std::string& name);
+  // The device URI of a capture queue ("capture:" + a directory under Dir()/out); cupsd
+  // refuses non-ASCII in a device URI, so the directory name is the queue name made ASCII.
+  std::string CaptureUri(const std::string& name) const;
   // A PPD queue (the test PPD by default) whose jobs are captured like a raw queue's.
   void AddPpdQueue(const std::string& name, const std::string& description = "",
                    const std::string& location = "", const std::string& ppd = TestPpdPath());
@@ -81,6 +84,8 @@ class CupsSandbox {
 
  private:
   void SetEnv(const char* name, const std::optional<std::string>& value);
+  std::string CaptureDir(const std::string& name) const;
+  std::string MakeCaptureDir(const std::string& name) const;
   std::optional<CapturedJob> ReadCapture(const std::string& queue, int job_id) const;
 
   std::string dir_;
@@ -92,10 +97,10 @@ class CupsSandbox {
 }  // namespace zovk::testing
 
 // Outside CI a machine without cupsd skips the test with the reason; under CI=true it fails.
-#define ZOVK_REQUIRE_CUPSD()                                                                  \
-  do {                                                                                        \
+#define ZOVK_REQUIRE_CUPSD()                                                                 \
+  do {                                                                                       \
     if (auto zovk_missing_ = ::zovk::testing::CupsSandbox::MissingReason()) {                \
       if (::zovk::testing::CupsSandbox::UnderCi()) FAIL() << *zovk_missing_ << " (CI=true)"; \
-      GTEST_SKIP() << *zovk_missing_;                                                         \
-    }                                                                                         \
+      GTEST_SKIP() << *zovk_missing_;                                                        \
+    }                                                                                        \
   } while (0)

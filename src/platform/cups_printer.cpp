@@ -1,0 +1,266 @@
+#include "platform/cups_printer.h"
+
+#include <cups/cups.h>
+#include <cups/ppd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+namespace zovk {
+namespace {
+
+struct IppDelete {
+  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using IppPtr = std::unique_ptr<ipp_t, IppDelete>;
+
+struct PpdClose {
+  void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }
+};
+using PpdPtr = std::unique_ptr<ppd_file_t, PpdClose>;
+
+// cupsGetPPD2 hands out a temporary file (or a symbolic link to the scheduler's copy) that the
+// caller removes.
+class TempPpdFile {
+ public:
+  explicit TempPpdFile(std::string path) : path_(std::move(path)) {}
+  ~TempPpdFile() { ::unlink(path_.c_str()); }
+  TempPpdFile(const TempPpdFile&) = delete;
+  TempPpdFile& operator=(const TempPpdFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+bool IsFailure(ipp_status_t status) {
+  return status > IPP_STATUS_OK_CONFLICTING && status != IPP_STATUS_ERROR_NOT_FOUND;
+}
+
+std::string CupsError() {
+  if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
+    // libcups reports the socket's errno here, which says little on its own.
+    return std::string("the scheduler at ") + cupsServer() + " cannot be reached";
+  }
+  const char* text = cupsLastErrorString();
+  return (text && *text) ? text : ippErrorString(cupsLastError());
+}
+
+// Queue names are case-insensitive.
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
+std::optional<Resolution> FromIpp(ipp_attribute_t* attr) {
+  if (!attr || ippGetValueTag(attr) != IPP_TAG_RESOLUTION) return std::nullopt;
+  ipp_res_t units = IPP_RES_PER_INCH;
+  int y = 0;
+  int x = ippGetResolution(attr, 0, &y, &units);
+  if (units == IPP_RES_PER_CM) {
+    x = static_cast<int>(std::lround(x * 2.54));
+    y = static_cast<int>(std::lround(y * 2.54));
+  }
+  if (x <= 0 || y <= 0) return std::nullopt;
+  return Resolution{x, y};
+}
+
+std::optional<Resolution> FromPpd(const std::string& queue) {
+  const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.c_str());
+  if (!file) return std::nullopt;  // raw queue, or no PPD to be had
+  TempPpdFile temp(file);
+  PpdPtr ppd(ppdOpenFile(temp.path().c_str()));
+  if (!ppd) return std::nullopt;
+  ppd_attr_t* attr = ppdFindAttr(ppd.get(), "DefaultResolution", nullptr);
+  return (attr && attr->value) ? ParseCupsResolution(attr->value) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Resolution> ParseCupsResolution(std::string_view text) {
+  const std::string lower = Lower(text);
+  bool per_cm = false;
+  std::string_view rest = lower;
+  if (rest.ends_with("dpi")) {
+    rest.remove_suffix(3);
+  } else if (rest.ends_with("dpcm") || rest.ends_with("dpc")) {
+    rest.remove_suffix(rest.ends_with("dpcm") ? 4 : 3);
+    per_cm = true;
+  } else {
+    return std::nullopt;
+  }
+  auto number = [](std::string_view digits, int* out) {
+    if (digits.empty()) return false;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), *out);
+    return ec == std::errc() && end == digits.data() + digits.size() && *out > 0;
+  };
+  int x = 0;
+  int y = 0;
+  const size_t cross = rest.find('x');
+  if (cross == std::string_view::npos) {
+    if (!number(rest, &x)) return std::nullopt;
+    y = x;
+  } else if (!number(rest.substr(0, cross), &x) || !number(rest.substr(cross + 1), &y)) {
+    return std::nullopt;
+  }
+  if (per_cm) {
+    x = static_cast<int>(std::lround(x * 2.54));
+    y = static_cast<int>(std::lround(y * 2.54));
+  }
+  return Resolution{x, y};
+}
+
+// The cups_dest_t array of cupsGetDests2, freed with it.
+class DestArray {
+ public:
+  DestArray() { count_ = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests_); }
+  ~DestArray() { cupsFreeDests(count_, dests_); }
+  DestArray(const DestArray&) = delete;
+  DestArray& operator=(const DestArray&) = delete;
+  int size() const { return count_; }
+  const cups_dest_t* get(int i) const { return &dests_[i]; }
+
+ private:
+  int count_ = 0;
+  cups_dest_t* dests_ = nullptr;
+};
+
+// The destinations, default first, and their names.
+class CupsPrinter::DestList {
+ public:
+  DestList() {
+    if (dests_.size() <= 0 && IsFailure(cupsLastError())) {
+      throw PrinterError("Unable to read the printer list from CUPS: " + CupsError());
+    }
+    for (int i = 0; i < dests_.size(); ++i) order_.push_back(dests_.get(i));
+    // CUPS sorts by name and flags one default; only that one moves to the front.
+    auto def =
+        std::find_if(order_.begin(), order_.end(), [](const cups_dest_t* d) { return d->is_default != 0; });
+    if (def != order_.end()) std::rotate(order_.begin(), def, def + 1);
+    for (const cups_dest_t* d : order_) {
+      std::string name = d->name;
+      if (d->instance) name += std::string("/") + d->instance;
+      names_.push_back(std::move(name));
+    }
+  }
+
+  const std::vector<std::string>& names() const { return names_; }
+  const cups_dest_t& at(int position) const { return *order_[static_cast<size_t>(position)]; }
+
+ private:
+  DestArray dests_;
+  std::vector<const cups_dest_t*> order_;
+  std::vector<std::string> names_;
+};
+
+CupsPrinter::CupsPrinter() = default;
+CupsPrinter::~CupsPrinter() = default;
+
+CupsPrinter::DestList& CupsPrinter::Dests() {
+  if (!dests_) dests_ = std::make_unique<DestList>();
+  return *dests_;
+}
+
+const std::vector<std::string>& CupsPrinter::Printers() { return Dests().names(); }
+
+int CupsPrinter::SelectedPosition() {
+  if (Dests().names().empty()) return -1;
+  return index_ < 0 ? 0 : index_;
+}
+
+int CupsPrinter::PrinterIndex() { return SelectedPosition(); }
+
+void CupsPrinter::SetPrinterIndex(int index) {
+  const int count = static_cast<int>(Dests().names().size());
+  if (index < -1 || index >= count) {
+    throw PrinterError("Printer index " + std::to_string(index) + " is out of range (" +
+                       std::to_string(count) + " printers installed)");
+  }
+  index_ = index;
+}
+
+std::string CupsPrinter::PrinterName() {
+  const int position = SelectedPosition();
+  return position < 0 ? std::string() : Dests().names()[static_cast<size_t>(position)];
+}
+
+int CupsPrinter::Copies() { return copies_; }
+
+void CupsPrinter::SetCopies(int copies) { copies_ = copies; }
+
+void CupsPrinter::LoadSchedulerResolutions() {
+  scheduler_resolutions_.emplace();
+  // One request for every queue of the scheduler, rather than one per printer.
+  ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+  static const char* const kAttributes[] = {"printer-name", "printer-resolution-default", "printer-type"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kAttributes);
+  IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+  if (IsFailure(cupsLastError())) {
+    throw PrinterError("Unable to read the printer resolutions from CUPS: " + CupsError());
+  }
+  if (!response) return;
+  std::string name;
+  std::optional<Resolution> resolution;
+  bool is_class = false;
+  auto flush = [&] {
+    // A class has no PPD or resolution of its own: its members' PPD answers for it.
+    if (!name.empty() && !is_class) (*scheduler_resolutions_)[Lower(name)] = resolution;
+    name.clear();
+    resolution.reset();
+    is_class = false;
+  };
+  for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a; a = ippNextAttribute(response.get())) {
+    const char* attr_name = ippGetName(a);
+    if (!attr_name) {
+      flush();
+      continue;
+    }
+    if (ippGetGroupTag(a) != IPP_TAG_PRINTER) continue;
+    if (std::string_view(attr_name) == "printer-name") {
+      name = ippGetString(a, 0, nullptr);
+    } else if (std::string_view(attr_name) == "printer-resolution-default") {
+      resolution = FromIpp(a);
+    } else if (std::string_view(attr_name) == "printer-type") {
+      is_class = (ippGetInteger(a, 0) & CUPS_PRINTER_CLASS) != 0;
+    }
+  }
+  flush();
+}
+
+Resolution CupsPrinter::SelectedResolution() {
+  const int position = SelectedPosition();
+  if (position < 0) return Resolution{kFallbackDpi, kFallbackDpi};
+  const std::string& key = Dests().names()[static_cast<size_t>(position)];
+  if (auto it = resolutions_.find(key); it != resolutions_.end()) return it->second;
+
+  const cups_dest_t& dest = Dests().at(position);
+  std::optional<Resolution> found;
+  for (const char* option : {"printer-resolution", "Resolution"}) {
+    if (const char* value = cupsGetOption(option, dest.num_options, dest.options)) {
+      if ((found = ParseCupsResolution(value))) break;
+    }
+  }
+  if (!found) {
+    if (!scheduler_resolutions_) LoadSchedulerResolutions();
+    const auto listed = scheduler_resolutions_->find(Lower(dest.name));
+    if (listed != scheduler_resolutions_->end()) {
+      found = listed->second;
+    } else {
+      found = FromPpd(dest.name);
+    }
+  }
+  const Resolution result = found.value_or(Resolution{kFallbackDpi, kFallbackDpi});
+  resolutions_[key] = result;
+  return result;
+}
+
+int CupsPrinter::XDPI() { return SelectedResolution().x; }
+
+int CupsPrinter::YDPI() { return SelectedResolution().y; }
+
+}  // namespace zovk
