@@ -1,16 +1,17 @@
 """Helpers for window tests on the real binary.
 
-Run a test under the private X session (tests/sandbox/xsession.sh), which gives it DISPLAY and a
-session bus with AT-SPI:
+A test runs inside the private X session (tests/sandbox/xsession.sh), which gives it DISPLAY and a
+session bus with AT-SPI. run_in_session() does that for a Python test started by ctest; a shell
+test calls xsession.sh itself:
 
-    tests/sandbox/xsession.sh python3 tests/gui/test_x.py     (or from a test_*.sh)
+    tests/sandbox/xsession.sh /usr/bin/python3 tests/gui/some_check.py
 
 In the test:
 
     import os, sys
     sys.path.insert(0, os.path.join(os.environ["ZOVK_SOURCE_DIR"], "tests", "sandbox"))
     import guitools as gt
-    gt.use_system_python()              # re-runs the script under /usr/bin/python3 if pyatspi is missing
+    gt.run_in_session()                 # re-runs the script inside xsession.sh under the system Python
 
     proc = gt.start(["-about"])                         # the zovk4 binary of ZOVK_BINARY
     wid = gt.wait_window("About Quillora for Linux")    # exact title, returns the X window id
@@ -53,6 +54,15 @@ def use_system_python():
         if os.path.realpath(sys.executable) == os.path.realpath(SYSTEM_PYTHON) or not os.path.exists(SYSTEM_PYTHON):
             raise
         os.execv(SYSTEM_PYTHON, [SYSTEM_PYTHON] + sys.argv)
+
+
+def run_in_session():
+    """Re-runs this script inside xsession.sh (unless already there) under the system Python."""
+    if not os.environ.get("XSESSION_DISPLAY"):
+        xsession = os.path.join(os.path.dirname(os.path.abspath(__file__)), "xsession.sh")
+        python = SYSTEM_PYTHON if os.path.exists(SYSTEM_PYTHON) else sys.executable
+        os.execv("/bin/bash", ["bash", xsession, python] + sys.argv)
+    use_system_python()
 
 
 def fail(message):

@@ -99,6 +99,11 @@ class FakeProcessRunner : public ProcessRunner {
  public:
   int Run(const std::vector<std::string>& argv) override {
     runs.push_back(argv);
+    if (!run_results.empty()) {
+      const int result = run_results.front();
+      run_results.pop_front();
+      return result;
+    }
     return run_result;
   }
   std::vector<std::string> ReadToolOutput(const std::vector<std::string>& argv) override {
@@ -116,6 +121,7 @@ class FakeProcessRunner : public ProcessRunner {
 
   std::vector<std::vector<std::string>> runs;
   int run_result = 0;
+  std::deque<int> run_results;  // per Run call, in order; run_result once used up
   std::map<std::string, std::vector<std::string>> outputs;  // key: Join(argv)
   std::map<std::string, bool> unstartable;  // program names that cannot be started
 };

@@ -1,0 +1,15 @@
+#include <string>
+
+#include "entry/app_constants.h"
+#include "entry/main_window.h"
+
+namespace zovk {
+
+void TfrmMain::ShowAboutBox() {
+  const std::string text = std::string(AppTitle) + "\rVersion: " + AppVersion + "\r\r" +
+                           "Copyright (C) The Quillora developers. All rights reserved.\r"
+                           "Prints from web applications on this computer's printers.";
+  platform_.ui.MessageBox("About Quillora for Linux", text, MessageKind::kInformation);
+}
+
+}  // namespace zovk

@@ -1,0 +1,57 @@
+#include "entry/proxy_setting.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "entry/app_constants.h"
+#include "entry/main_window.h"
+#include "platform/xml_config.h"
+
+namespace zovk {
+
+namespace {
+
+std::string WithSlash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string SettingsDirectory() {
+  std::string base = Env("XDG_CONFIG_HOME");
+  base = base.empty() ? WithSlash(Env("HOME")) + ".config/" : WithSlash(base);
+  return base + AppTitle + "/";
+}
+
+}  // namespace
+
+std::string ProxySettingsPath() { return SettingsDirectory() + ConfigFileName; }
+
+std::string ProxySetting(const std::string& name, const std::string& value) {
+  const std::string dir = SettingsDirectory();
+  // One level only; when it exists or cannot be made, writing the file reports the problem.
+  ::mkdir(dir.substr(0, dir.size() - 1).c_str(), 0700);
+
+  XmlConfig config(dir + ConfigFileName);
+  std::string result;
+  if (value.empty()) {
+    result = config.GetValue(name);
+  } else if (value == "delete") {
+    config.DeleteValue(name);
+  } else {
+    config.SetValue(name, value);
+  }
+  config.Flush();
+  return result;
+}
+
+void TfrmMain::StoreProxySetting(const std::string& key, const std::string& value) {
+  ProxySetting(key, value);
+}
+
+}  // namespace zovk

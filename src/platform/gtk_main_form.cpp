@@ -1,0 +1,77 @@
+#include "platform/gtk_main_form.h"
+
+#include <stdexcept>
+
+#include "entry/app_constants.h"
+
+extern const unsigned char zovk_res_main_artwork_png[];
+extern const unsigned long zovk_res_main_artwork_png_size;
+
+namespace zovk {
+
+namespace {
+
+GdkPixbuf* LoadArtwork() {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  GError* error = nullptr;
+  if (loader == nullptr ||
+      !gdk_pixbuf_loader_write(loader, zovk_res_main_artwork_png, zovk_res_main_artwork_png_size, &error) ||
+      !gdk_pixbuf_loader_close(loader, error ? nullptr : &error)) {
+    const std::string message = error ? error->message : "no PNG loader";
+    if (error) g_error_free(error);
+    if (loader) g_object_unref(loader);
+    throw std::runtime_error("Cannot load the main window artwork: " + message);
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+  g_object_ref(pixbuf);
+  g_object_unref(loader);
+  return pixbuf;
+}
+
+void ApplyCss(GtkWidget* widget, const char* css) {
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(provider);
+}
+
+GtkWidget* BuildMainForm() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "Quillora Processor");
+  gtk_window_set_default_size(GTK_WINDOW(window), 417, 146);
+  gtk_widget_set_size_request(window, 417, 146);
+  gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+  gtk_window_move(GTK_WINDOW(window), 949, 407);
+  gtk_widget_set_name(window, "frmMain");
+  ApplyCss(window, "#frmMain { background-color: #ffffff; }");
+
+  GtkWidget* fixed = gtk_fixed_new();
+  gtk_container_add(GTK_CONTAINER(window), fixed);
+
+  GdkPixbuf* artwork = LoadArtwork();
+  GtkWidget* image = gtk_image_new_from_pixbuf(artwork);
+  g_object_unref(artwork);
+  gtk_widget_set_name(image, "Image1");
+  gtk_fixed_put(GTK_FIXED(fixed), image, 8, 8);
+
+  GtkWidget* label = gtk_label_new(AppVersion);
+  gtk_widget_set_name(label, "lblVersion");
+  gtk_widget_set_size_request(label, 62, 19);
+  ApplyCss(label, "#lblVersion { font-family: Arial; font-size: 16px; }");
+  gtk_fixed_put(GTK_FIXED(fixed), label, 320, 21);
+
+  g_object_set_data(G_OBJECT(window), "Image1", image);
+  g_object_set_data(G_OBJECT(window), "lblVersion", label);
+  gtk_widget_show_all(fixed);
+  return window;
+}
+
+}  // namespace
+
+GtkWidget* MainForm() {
+  static GtkWidget* form = BuildMainForm();
+  return form;
+}
+
+}  // namespace zovk

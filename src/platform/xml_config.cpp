@@ -1,0 +1,169 @@
+#include "platform/xml_config.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace zovk {
+
+struct XmlConfig::Doc {
+  xmlDocPtr doc = nullptr;
+  ~Doc() { xmlFreeDoc(doc); }
+};
+
+namespace {
+
+const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
+
+std::string Trimmed(const char* message) {
+  std::string s = message ? message : "";
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+void CheckName(const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos || xmlValidateName(X(name), 0) != 0) {
+    throw XmlConfigError("Invalid setting name \"" + name + "\"");
+  }
+}
+
+// XML 1.0 can carry neither bytes that are not UTF-8 nor most control characters; refusing them
+// keeps the file readable afterwards.
+void CheckValue(const std::string& name, const std::string& value) {
+  if (value.find('\0') != std::string::npos || xmlCheckUTF8(X(value)) == 0) {
+    throw XmlConfigError("The value of setting \"" + name + "\" is not valid UTF-8 text");
+  }
+  for (unsigned char c : value) {
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      throw XmlConfigError("The value of setting \"" + name + "\" holds a control character");
+    }
+  }
+}
+
+void WriteAll(int fd, const char* data, size_t size, const std::string& path) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw XmlConfigError("Cannot write settings file \"" + path + "\": " + ErrnoText(errno));
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+XmlConfig::XmlConfig(std::string path) : path_(std::move(path)), doc_(std::make_unique<Doc>()) {
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) {  // no such file: an empty document
+      doc_->doc = xmlNewDoc(BAD_CAST "1.0");
+      xmlDocSetRootElement(doc_->doc, xmlNewDocNode(doc_->doc, nullptr, BAD_CAST "CONFIG", nullptr));
+      return;
+    }
+    throw XmlConfigError("Cannot open settings file \"" + path_ + "\": " + ErrnoText(err));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw XmlConfigError("Cannot open settings file \"" + path_ + "\": not a regular file");
+  }
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (ctxt != nullptr) {
+    // No network, no entity expansion, no DTD loading; errors come back instead of being printed.
+    doc_->doc = xmlCtxtReadFd(ctxt, fd, path_.c_str(), nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  }
+  ::close(fd);
+  if (doc_->doc == nullptr || xmlDocGetRootElement(doc_->doc) == nullptr) {
+    const xmlError* e = ctxt ? xmlCtxtGetLastError(ctxt) : nullptr;
+    std::string reason = e && e->message ? Trimmed(e->message) : "not a settings document";
+    if (e && e->line > 0) reason += " (line " + std::to_string(e->line) + ")";
+    xmlFreeParserCtxt(ctxt);
+    throw XmlConfigError("Cannot read settings file \"" + path_ + "\": " + reason);
+  }
+  xmlFreeParserCtxt(ctxt);
+}
+
+XmlConfig::~XmlConfig() = default;
+
+std::string XmlConfig::GetValue(const std::string& name) const {
+  xmlNodePtr root = xmlDocGetRootElement(doc_->doc);
+  xmlChar* value = xmlGetNoNsProp(root, X(name));
+  if (value == nullptr) return {};
+  std::string result(reinterpret_cast<const char*>(value));
+  xmlFree(value);
+  return result;
+}
+
+void XmlConfig::SetValue(const std::string& name, const std::string& value) {
+  CheckName(name);
+  xmlNodePtr root = xmlDocGetRootElement(doc_->doc);
+  if (xmlHasNsProp(root, X(name), nullptr) != nullptr && GetValue(name) == value) return;
+  CheckValue(name, value);
+  if (xmlSetNsProp(root, nullptr, X(name), X(value)) == nullptr) {
+    throw XmlConfigError("Cannot set \"" + name + "\" in the settings document");
+  }
+  modified_ = true;
+}
+
+void XmlConfig::DeleteValue(const std::string& name) {
+  xmlNodePtr root = xmlDocGetRootElement(doc_->doc);
+  xmlAttrPtr attr = xmlHasNsProp(root, X(name), nullptr);
+  if (attr == nullptr) return;
+  xmlRemoveProp(attr);
+  modified_ = true;
+}
+
+void XmlConfig::Flush() {
+  if (!modified_) return;
+  xmlChar* text = nullptr;
+  int size = 0;
+  xmlDocDumpMemoryEnc(doc_->doc, &text, &size, "UTF-8");
+  if (text == nullptr || size <= 0) {
+    if (text) xmlFree(text);
+    throw XmlConfigError("Cannot write settings file \"" + path_ +
+                         "\": the document could not be serialised");
+  }
+  std::string temp = path_ + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // 0600
+  if (fd < 0) {
+    const int err = errno;
+    xmlFree(text);
+    throw XmlConfigError("Cannot write settings file \"" + path_ + "\": " + ErrnoText(err));
+  }
+  bool closed = false;
+  try {
+    WriteAll(fd, reinterpret_cast<const char*>(text), static_cast<size_t>(size), path_);
+    if (::fsync(fd) != 0)
+      throw XmlConfigError("Cannot write settings file \"" + path_ + "\": " + ErrnoText(errno));
+    closed = true;
+    if (::close(fd) != 0) {
+      throw XmlConfigError("Cannot write settings file \"" + path_ + "\": " + ErrnoText(errno));
+    }
+  } catch (...) {
+    if (!closed) ::close(fd);
+    xmlFree(text);
+    ::unlink(temp.c_str());
+    throw;
+  }
+  xmlFree(text);
+  if (::rename(temp.c_str(), path_.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    throw XmlConfigError("Cannot replace settings file \"" + path_ + "\": " + ErrnoText(err));
+  }
+  modified_ = false;
+}
+
+}  // namespace zovk

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "entry/app_constants.h"
+#include "entry/main_window.h"
+#include "support/fakes.h"
+
+namespace zovk {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// Records every operation the dispatcher calls, with its argument. Like the real requests, the
+// operations may close the window when `ops_close` is set.
+class RecordingMain : public TfrmMain {
+ public:
+  using TfrmMain::TfrmMain;
+
+  void ShowAboutBox() override { Record("about", ""); }
+  void RegisterUrlScheme() override { Record("register", ""); }
+  void StoreProxySetting(const std::string& key, const std::string& value) override {
+    Record("proxy", key + "=" + value);
+    if (throw_on_proxy) throw std::runtime_error("settings file broken");
+  }
+  void ProcessPrintJob(const std::string& url) override { Request("print", url); }
+  void Ping(const std::string& url) override { Request("ping", url); }
+  void SendInstalledVersion(const std::string& url) override { Request("version", url); }
+  void SendInstalledPrinters(const std::string& url) override { Request("printers", url); }
+  void SendInstalledPrintersInfo(const std::string& url) override { Request("info", url); }
+
+  Calls calls;
+  bool ops_close = false;
+  bool throw_on_proxy = false;
+
+ private:
+  void Record(const std::string& op, const std::string& arg) {
+    calls.push_back(op + "(" + arg + ")" + (Closed() ? " after close" : ""));
+  }
+  void Request(const std::string& op, const std::string& url) {
+    Record(op, url);
+    if (ops_close) Close();
+  }
+};
+
+struct DispatchRun {
+  testing::FakePlatform fake;
+  RecordingMain main;
+  explicit DispatchRun(std::vector<std::string> args) : main(fake.platform(), std::move(args)) {}
+};
+
+TEST(Dispatcher, SetsVersionAndHidesTheWindow) {
+  DispatchRun run({"-proxyHost:"});
+  EXPECT_EQ(run.main.lblVersion(), "[Version]");
+  EXPECT_TRUE(run.main.Visible());
+  run.main.FormShow();
+  EXPECT_EQ(run.main.lblVersion(), "4.0.18.601");
+  EXPECT_FALSE(run.main.Visible());
+}
+
+TEST(Dispatcher, DispatchTable) {
+  const struct {
+    std::vector<std::string> args;
+    Calls calls;
+    bool closed_at_end;  // operations here never close the window themselves
+  } cases[] = {
+      {{}, {}, true},
+      {{"-regProtocol"}, {"register()"}, true},
+      {{"-REGPROTOCOL"}, {}, true},
+      {{"-regProtocol", "x"}, {}, true},
+      {{"x", "-regProtocol"}, {}, true},
+      // Not a keyword of the command list: the whole argument is a print job.
+      {{"quilloraiv:-regProtocol"}, {"print(-regProtocol)"}, false},
+      {{"-about", "-proxyHost:h"}, {"about()"}, true},
+      {{"-proxyHost:h", "-about", "-proxyPort:1"}, {"proxy(ProxyHost=h)", "about()"}, true},
+      {{"-About"}, {}, true},
+      {{"x-about"}, {}, true},
+      {{"quilloraiv:-about"}, {"about()"}, true},
+      {{"quilloraiv:-ABOUT"}, {}, true},
+      {{"quilloraiv:http://h/job?id=1 2&n=a_b"}, {"print(http://h/job?id=1%202&n=a%5Fb)"}, false},
+      {{"QUILLORAIV:http://h/j"}, {"print(http://h/j)"}, false},
+      {{"quilloraiv:http://h/\xC3\xA9"}, {"print(http://h/%C3%A9)"}, false},
+      // The first 11 characters go, wherever the scheme stood.
+      {{"xquilloraiv:abc"}, {"print(:abc)"}, false},
+      {{"quilloraiv:http://h/zovkping?x=1"}, {"ping(http://h/zovkping?x=1)"}, true},
+      {{"http://h/ZOVKPING"}, {"ping(http://h/ZOVKPING)"}, true},
+      {{"quilloraiv:http://h/job?a=-update:1"}, {}, true},
+      {{"quilloraiv:http://h/job?a=-UPDATE:1 -proxyHost:h"}, {}, true},
+      {{"-update:", "-proxyHost:h"}, {}, true},
+      {{"x-proxyPort:8080"}, {"proxy(ProxyPort=:8080)"}, true},
+      {{"-getPrinters:http://h/zovkping"}, {"ping(-getPrinters:http://h/zovkping)"}, true},
+      {{"-getPrinters:http://p"}, {"printers(http://p)"}, true},
+      {{"-GETPRINTERS:http://p"}, {"printers(http://p)"}, true},
+      {{"-getPrintersInfo:http://i"}, {"info(http://i)"}, false},
+      {{"-getZovkVersion:http://v"}, {"version(http://v)"}, true},
+      {{"-proxyHost:"}, {"proxy(ProxyHost=)"}, true},
+      {{"-proxyHost:h", "-proxyPort:8080", "-proxyUser:u", "-proxyPass:delete", "-proxyAuth:Delete"},
+       {"proxy(ProxyHost=h)", "proxy(ProxyPort=8080)", "proxy(ProxyUser=u)", "proxy(ProxyPass=delete)",
+        "proxy(ProxyAuth=Delete)"},
+       true},
+      {{"quilloraiv:\"-proxyUser:a b\"  -proxyPort:1"}, {"proxy(ProxyUser=a b)", "proxy(ProxyPort=1)"}, true},
+      {{"quilloraiv:-getZovkVersion:http://v -getPrinters:http://p"},
+       {"version(http://v)", "printers(http://p)"},
+       true},
+      {{"-getZovkVersion:http://v", "-getPrinters:http://p"},
+       {"version(http://v)", "printers(http://p)"},
+       true},
+      {{"quilloraiv:http://a/1", "quilloraiv:http://a/2"}, {"print(http://a/1)", "print(http://a/2)"}, false},
+      {{"quilloraiv:http://a/1", "junk"}, {"print(http://a/1)"}, false},
+      {{"-getPrintersInfo:http://i", "-getPrinters:http://p"},
+       {"info(http://i)", "printers(http://p)"},
+       false},
+      {{""}, {}, true},
+      {{"hello", ""}, {}, true},
+  };
+  for (const auto& c : cases) {
+    std::string label;
+    for (const auto& a : c.args) label += "[" + a + "]";
+    SCOPED_TRACE(label);
+    DispatchRun run(c.args);
+    run.main.FormShow();
+    EXPECT_EQ(run.main.calls, c.calls);
+    EXPECT_EQ(run.main.Closed(), c.closed_at_end);
+    EXPECT_TRUE(run.fake.ui.messages.empty());
+  }
+}
+
+TEST(Dispatcher, CommandsAfterAClosingOneStillRun) {
+  DispatchRun run({"-getZovkVersion:http://v", "-getPrinters:http://p", "-proxyHost:h"});
+  run.main.ops_close = true;
+  run.main.FormShow();
+  EXPECT_EQ(run.main.calls,
+            (Calls{"version(http://v)", "printers(http://p) after close", "proxy(ProxyHost=h) after close"}));
+  EXPECT_TRUE(run.main.Closed());
+}
+
+TEST(Dispatcher, ExceptionLeavesAtOnceWithoutClosing) {
+  DispatchRun run({"-proxyHost:h", "-getPrinters:http://p"});
+  run.main.throw_on_proxy = true;
+  EXPECT_THROW(run.main.FormShow(), std::runtime_error);
+  EXPECT_EQ(run.main.calls, Calls{"proxy(ProxyHost=h)"});
+  EXPECT_FALSE(run.main.Closed());
+}
+
+TEST(Dispatcher, CloseTwiceEndsTheRunOnce) {
+  testing::FakePlatform fake;
+  TfrmMain main(fake.platform(), {});
+  main.Close();
+  main.Close();
+  EXPECT_TRUE(main.Closed());
+  EXPECT_TRUE(fake.run.Terminating());
+}
+
+}  // namespace
+}  // namespace zovk

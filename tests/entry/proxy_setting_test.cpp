@@ -1,0 +1,347 @@
+#include "entry/proxy_setting.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "entry/program_main.h"
+#include "support/fakes.h"
+
+namespace zovk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+struct FileId {
+  ino_t ino;
+  timespec mtime;
+  mode_t mode;
+};
+
+FileId Id(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+  return {st.st_ino, st.st_mtim, st.st_mode & 07777};
+}
+
+bool Same(const FileId& a, const FileId& b) {
+  return a.ino == b.ino && a.mtime.tv_sec == b.mtime.tv_sec && a.mtime.tv_nsec == b.mtime.tv_nsec;
+}
+
+// The root element's attributes, parsed back with libxml2.
+std::map<std::string, std::string> Attributes(const fs::path& p, std::string* root_name = nullptr) {
+  std::map<std::string, std::string> out;
+  xmlDocPtr doc = xmlReadFile(p.c_str(), nullptr, XML_PARSE_NONET);
+  EXPECT_NE(doc, nullptr) << "not well-formed: " << ReadFile(p);
+  if (!doc) return out;
+  xmlNodePtr root = xmlDocGetRootElement(doc);
+  if (root_name) *root_name = reinterpret_cast<const char*>(root->name);
+  for (xmlAttrPtr a = root->properties; a; a = a->next) {
+    xmlChar* v = xmlNodeListGetString(doc, a->children, 1);
+    out[reinterpret_cast<const char*>(a->name)] = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+  }
+  xmlFreeDoc(doc);
+  return out;
+}
+
+class ProxySettingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zovk-settings-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    home_ = tmpl;
+    fs::create_directory(home_ / ".config");
+    env_home_.emplace("HOME", home_.string());
+    env_xdg_.emplace("XDG_CONFIG_HOME", std::nullopt);
+  }
+  void TearDown() override {
+    env_xdg_.reset();
+    env_home_.reset();
+    std::error_code ec;
+    fs::permissions(home_, fs::perms::owner_all, ec);
+    fs::remove_all(home_, ec);
+  }
+  fs::path Dir() const { return home_ / ".config" / "Quillora for Linux"; }
+  fs::path File() const { return Dir() / "zovk4.config"; }
+  std::vector<std::string> DirEntries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Dir())) names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  fs::path home_;
+  std::optional<ScopedEnv> env_home_;
+  std::optional<ScopedEnv> env_xdg_;
+};
+
+TEST(ProxySettingsPath, FormedFromTheEnvironment) {
+  const struct {
+    std::optional<std::string> xdg, home;
+    std::string want;
+  } cases[] = {
+      {"/x/cfg", "/home/u", "/x/cfg/Quillora for Linux/zovk4.config"},
+      {"/x/cfg/", std::nullopt, "/x/cfg/Quillora for Linux/zovk4.config"},
+      {"", "/home/u", "/home/u/.config/Quillora for Linux/zovk4.config"},
+      {std::nullopt, "/home/u/", "/home/u/.config/Quillora for Linux/zovk4.config"},
+      {std::nullopt, std::nullopt, ".config/Quillora for Linux/zovk4.config"},
+      {"", "", ".config/Quillora for Linux/zovk4.config"},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+    ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(ProxySettingsPath(), c.want);
+  }
+}
+
+TEST_F(ProxySettingTest, FirstStoreCreatesOwnerOnlyDirectoryAndFile) {
+  EXPECT_EQ(ProxySetting("ProxyHost", "proxy.local"), "");
+  EXPECT_EQ(Id(Dir()).mode, 0700u);
+  EXPECT_EQ(Id(File()).mode, 0600u);
+  std::string root;
+  EXPECT_EQ(Attributes(File(), &root), (std::map<std::string, std::string>{{"ProxyHost", "proxy.local"}}));
+  EXPECT_EQ(root, "CONFIG");
+  EXPECT_EQ(DirEntries(), std::vector<std::string>{"zovk4.config"});
+  EXPECT_EQ(ProxySetting("ProxyHost", ""), "proxy.local");
+}
+
+TEST_F(ProxySettingTest, ReadOfNothingCreatesOnlyTheDirectory) {
+  EXPECT_EQ(ProxySetting("ProxyHost", ""), "");
+  EXPECT_TRUE(fs::is_directory(Dir()));
+  EXPECT_TRUE(DirEntries().empty());
+}
+
+TEST_F(ProxySettingTest, ValuesRoundTripEscaped) {
+  const std::string values[] = {"p&<\"'>x", "  blanks  ", "caf\xC3\xA9 \xE2\x82\xAC", "a\tb\nc", "&amp;"};
+  for (const auto& v : values) {
+    ProxySetting("ProxyPass", v);
+    EXPECT_EQ(ProxySetting("ProxyPass", ""), v);
+    EXPECT_EQ(Attributes(File())["ProxyPass"], v);
+  }
+}
+
+TEST_F(ProxySettingTest, DeleteOnlyByExactLowerCaseWord) {
+  ProxySetting("ProxyHost", "h");
+  ProxySetting("ProxyPass", "secret");
+  ProxySetting("ProxyAuth", "BASIC");
+  ProxySetting("ProxyPass", "delete");
+  ProxySetting("ProxyAuth", "Delete");
+  EXPECT_EQ(Attributes(File()),
+            (std::map<std::string, std::string>{{"ProxyHost", "h"}, {"ProxyAuth", "Delete"}}));
+  EXPECT_EQ(ProxySetting("ProxyPass", ""), "");
+}
+
+TEST_F(ProxySettingTest, NoRewriteWhenNothingChanges) {
+  ProxySetting("ProxyHost", "h");
+  const FileId before = Id(File());
+  ::usleep(20000);
+  ProxySetting("ProxyHost", "h");       // same value
+  ProxySetting("ProxyUser", "delete");  // key not stored
+  ProxySetting("ProxyHost", "");        // read
+  EXPECT_TRUE(Same(before, Id(File())));
+}
+
+TEST_F(ProxySettingTest, ChangeReplacesTheFileWholeAndOwnerOnly) {
+  fs::create_directory(Dir());
+  WriteFile(File(), "<CONFIG ProxyHost=\"old\"/>");
+  ::chmod(File().c_str(), 0644);
+  const FileId before = Id(File());
+  ProxySetting("ProxyHost", "new");
+  const FileId after = Id(File());
+  EXPECT_NE(before.ino, after.ino);  // renamed over, never rewritten in place
+  EXPECT_EQ(after.mode, 0600u);
+  EXPECT_EQ(DirEntries(), std::vector<std::string>{"zovk4.config"});
+  EXPECT_EQ(Attributes(File())["ProxyHost"], "new");
+}
+
+TEST_F(ProxySettingTest, KeepsWhateverElseTheFileHolds) {
+  fs::create_directory(Dir());
+  WriteFile(File(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- kept -->\n"
+            "<CONFIG Other=\"1\" ProxyHost=\"old\">\n  <Child a=\"b\">text</Child>\n</CONFIG>\n");
+  ProxySetting("ProxyHost", "new");
+  ProxySetting("ProxyPort", "8080");
+  const std::string text = ReadFile(File());
+  EXPECT_NE(text.find("<!-- kept -->"), std::string::npos) << text;
+  EXPECT_NE(text.find("<Child a=\"b\">text</Child>"), std::string::npos) << text;
+  EXPECT_EQ(Attributes(File()), (std::map<std::string, std::string>{
+                                    {"Other", "1"}, {"ProxyHost", "new"}, {"ProxyPort", "8080"}}));
+}
+
+TEST_F(ProxySettingTest, AnotherRootElementTakesTheKeys) {
+  fs::create_directory(Dir());
+  WriteFile(File(), "<SETTINGS ProxyHost=\"h\"/>");
+  EXPECT_EQ(ProxySetting("ProxyHost", ""), "h");
+  ProxySetting("ProxyPort", "1");
+  std::string root;
+  EXPECT_EQ(Attributes(File(), &root).at("ProxyPort"), "1");
+  EXPECT_EQ(root, "SETTINGS");
+}
+
+TEST_F(ProxySettingTest, BrokenFilesRaiseOnEveryCallAndStayUntouched) {
+  const std::string broken[] = {"",
+                                "   ",
+                                "<CONFIG ProxyHost=\"h\"",
+                                "<CONFIG ProxyHost=\"h\"/><x/>",
+                                "not xml",
+                                "<CONFIG>\xFF</CONFIG>"};
+  fs::create_directory(Dir());
+  for (const auto& text : broken) {
+    SCOPED_TRACE("file: " + text);
+    WriteFile(File(), text);
+    for (const char* value : {"", "x", "delete"}) {
+      try {
+        ProxySetting("ProxyHost", value);
+        ADD_FAILURE() << "no exception for value " << value;
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("zovk4.config"), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_EQ(ReadFile(File()), text);
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"zovk4.config"});
+  }
+}
+
+TEST_F(ProxySettingTest, SettingsPathThatIsADirectoryRaises) {
+  fs::create_directories(File());
+  EXPECT_THROW(ProxySetting("ProxyHost", ""), std::runtime_error);
+  EXPECT_THROW(ProxySetting("ProxyHost", "h"), std::runtime_error);
+}
+
+TEST_F(ProxySettingTest, MissingConfigDirectoryReadsEmptyButStoreRaises) {
+  fs::remove(home_ / ".config");
+  EXPECT_EQ(ProxySetting("ProxyHost", ""), "");
+  try {
+    ProxySetting("ProxyPass", "s3cr3t-value");
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    const std::string msg = e.what();
+    EXPECT_NE(msg.find(File().string()), std::string::npos) << msg;
+    EXPECT_EQ(msg.find("s3cr3t"), std::string::npos) << msg;  // the password never shows
+  }
+  EXPECT_FALSE(fs::exists(home_ / ".config"));  // parents are never created
+}
+
+TEST_F(ProxySettingTest, XdgConfigHomeWithoutSlash) {
+  const fs::path xdg = home_ / "xdg";
+  fs::create_directory(xdg);
+  ScopedEnv env("XDG_CONFIG_HOME", xdg.string());
+  ProxySetting("ProxyHost", "h");
+  EXPECT_EQ(Attributes(xdg / "Quillora for Linux" / "zovk4.config")["ProxyHost"], "h");
+}
+
+TEST_F(ProxySettingTest, NeitherHomeNorXdgUsesTheWorkingDirectory) {
+  ScopedEnv home("HOME", std::nullopt);
+  const fs::path old = fs::current_path();
+  fs::current_path(home_);
+  ProxySetting("ProxyHost", "rel");
+  fs::current_path(old);
+  EXPECT_EQ(Attributes(File())["ProxyHost"], "rel");
+}
+
+TEST_F(ProxySettingTest, ValuesXmlCannotCarryAreRefused) {
+  ProxySetting("ProxyHost", "h");
+  const std::string before = ReadFile(File());
+  EXPECT_THROW(ProxySetting("ProxyUser", "bad\xFF"), std::runtime_error);
+  EXPECT_THROW(ProxySetting("ProxyUser", std::string("a\x01") + "b"), std::runtime_error);
+  EXPECT_THROW(ProxySetting("Bad Key", "v"), std::runtime_error);
+  EXPECT_EQ(ReadFile(File()), before);
+}
+
+// Runs `fn` in a child process as user "nobody" (root passes every permission check) and
+// returns its exit status.
+template <typename Fn>
+int AsNobody(Fn fn) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+    ::_exit(fn());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST_F(ProxySettingTest, UnwritableDirectoryRaisesAndLeavesTheFile) {
+  ProxySetting("ProxyHost", "h");
+  const std::string before = ReadFile(File());
+  ::chmod(home_.c_str(), 0755);
+  ::chmod((home_ / ".config").c_str(), 0755);
+  ::chmod(Dir().c_str(), 0755);
+  ::chmod(File().c_str(), 0644);
+  const int status = AsNobody([] {
+    try {
+      if (ProxySetting("ProxyHost", "") != "h") return 1;  // reading still works
+      ProxySetting("ProxyHost", "other");
+      return 2;
+    } catch (const std::runtime_error& e) {
+      return std::string(e.what()).find("Cannot write settings file") != std::string::npos ? 0 : 3;
+    }
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(File()), before);
+  EXPECT_EQ(DirEntries(), std::vector<std::string>{"zovk4.config"});
+}
+
+TEST_F(ProxySettingTest, ExceptionReachingStartUpIsShownAndExitsNonZero) {
+  const fs::path not_a_dir = home_ / "plain-file";
+  WriteFile(not_a_dir, "x");
+  ScopedEnv env("XDG_CONFIG_HOME", not_a_dir.string());
+  testing::FakePlatform fake;
+  EXPECT_EQ(ProgramMain(fake.platform(), {"-proxyHost:h", "-getPrinters:http://127.0.0.1/p"}), 1);
+  ASSERT_EQ(fake.ui.messages.size(), 1u);
+  EXPECT_EQ(fake.ui.messages[0].kind, MessageKind::kError);
+  EXPECT_NE(fake.ui.messages[0].text.find("Cannot write settings file"), std::string::npos)
+      << fake.ui.messages[0].text;
+  EXPECT_TRUE(fake.http.calls.empty());  // the later command did not run
+}
+
+}  // namespace
+}  // namespace zovk
