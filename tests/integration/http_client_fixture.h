@@ -1,0 +1,74 @@
+#pragma once
+
+// The real libcurl client against the recording web application of the sandbox.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/curl_http_client.h"
+#include "support/web_app.h"
+
+namespace zovk::testing {
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() {
+    delete app_;
+    app_ = nullptr;
+  }
+
+  void SetUp() override {
+    ZOVK_REQUIRE_TOOLS("python3", "openssl");
+    if (app_ == nullptr) {
+      try {
+        app_ = new WebApp();
+      } catch (const std::exception& e) {
+        FAIL() << "web application: " << e.what();
+      }
+    }
+    app_->Reset();
+    setenv("SSL_CERT_FILE", app_->CaFile().c_str(), 1);
+    unsetenv("SSL_CERT_DIR");
+  }
+
+  void TearDown() override {
+    unsetenv("SSL_CERT_FILE");
+    unsetenv("SSL_CERT_DIR");
+  }
+
+  std::unique_ptr<CurlHttpClientFactory> factory_;
+
+ public:
+  WebApp& app() { return *app_; }
+
+  // "zovk.test" (named by the certificate) and "wrong.test" (not named) lead to 127.0.0.1.
+  std::unique_ptr<HttpClient> NewClient() {
+    CurlHttpOptions options;
+    for (const char* listener : {"http", "https", "https12", "https13"}) {
+      const std::string port = std::to_string(app_->Port(listener));
+      options.resolve.push_back("zovk.test:" + port + ":127.0.0.1");
+      options.resolve.push_back("wrong.test:" + port + ":127.0.0.1");
+    }
+    factory_ = std::make_unique<CurlHttpClientFactory>(options);
+    return factory_->Create();
+  }
+
+  static inline WebApp* app_ = nullptr;
+};
+
+// Runs `call`, expects HttpError, and gives its message ("" and a test failure otherwise).
+template <typename Call>
+std::string RaisedMessage(Call&& call) {
+  try {
+    call();
+  } catch (const HttpError& e) {
+    return e.what();
+  }
+  ADD_FAILURE() << "no HttpError raised";
+  return "";
+}
+
+}  // namespace zovk::testing

@@ -1,0 +1,72 @@
+#pragma once
+
+// Small pieces shared by the fixtures that start real servers for integration tests.
+
+#include <sys/types.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace zovk::testing {
+
+// CI=true: a missing tool or server is a failure, never a skip.
+bool RunningUnderCi();
+
+// The tools of `names` that are not found (on PATH or as given), joined by blanks; empty when all are there.
+std::string MissingTools(std::initializer_list<std::string> names);
+
+// In a test body or SetUp: skips (outside CI) or fails (under CI) when a tool is missing.
+#define ZOVK_REQUIRE_TOOLS(...)                                                               \
+  do {                                                                                        \
+    const std::string zovk_missing_ = ::zovk::testing::MissingTools({__VA_ARGS__});           \
+    if (!zovk_missing_.empty()) {                                                             \
+      if (::zovk::testing::RunningUnderCi()) FAIL() << "missing under CI: " << zovk_missing_; \
+      GTEST_SKIP() << "missing tools: " << zovk_missing_;                                     \
+    }                                                                                         \
+  } while (0)
+
+// A fresh directory under /tmp, removed with everything in it.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& prefix = "zovk-test");
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A child process that dies with the test process (PR_SET_PDEATHSIG) and is stopped by its pid.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Starts argv[0] (searched on PATH) with stdout and stderr appended to `log_path`.
+  void Start(const std::vector<std::string>& argv, const std::string& log_path);
+  // True while the child has not exited (reaps it when it has).
+  bool Running();
+  // SIGTERM, then SIGKILL after `grace_ms`; waits for it.
+  void Stop(int grace_ms = 3000);
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+std::string ReadFileText(const std::string& path);
+// Waits until `path` exists, up to `timeout_ms`, while `child` runs.
+bool WaitForFile(const std::string& path, ChildProcess& child, int timeout_ms);
+// True when something accepts TCP connections on 127.0.0.1:port.
+bool PortAccepts(int port);
+// The source tree's path of a file under tests/sandbox/.
+std::string SandboxScript(const std::string& name);
+// "/usr/bin/python3" when present, else "python3".
+std::string Python3();
+
+}  // namespace zovk::testing
