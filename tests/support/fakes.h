@@ -3,6 +3,7 @@
 // Recording fakes of the platform seams, for unit tests of logic.
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,11 +34,13 @@ class FakeUi : public Ui {
   void MessageBox(const std::string& caption, const std::string& text, MessageKind kind) override {
     messages.push_back({caption, text, kind});
     events.push_back("message:" + text);
+    if (on_window) on_window();
   }
   void ShowErrorReportWindow(const std::string& report_text) override {
     reports.push_back(report_text);
     // Records whether the window would have waited for the user.
     events.push_back(run_.Terminating() ? "report(closed at once)" : "report");
+    if (on_window) on_window();
     if (throw_on_report) throw std::runtime_error(*throw_on_report);
   }
   std::optional<PrintDialogChoice> ShowPrintDialog() override {
@@ -55,6 +58,8 @@ class FakeUi : public Ui {
   int print_dialogs = 0;
   std::deque<std::optional<PrintDialogChoice>> dialog_answers;
   std::optional<std::string> throw_on_report;
+  // Called as each message box or error report opens, to look at other fakes at that moment.
+  std::function<void()> on_window;
 
  private:
   const RunState& run_;
@@ -65,6 +70,7 @@ class FakePrinter : public Printer {
   explicit FakePrinter(std::vector<std::string> names = {}) : names_(std::move(names)) {}
 
   const std::vector<std::string>& Printers() override {
+    ++list_reads;
     if (fail_list) throw PrinterError(*fail_list);
     return names_;
   }
@@ -85,6 +91,7 @@ class FakePrinter : public Printer {
 
   std::vector<int> selections;  // every SetPrinterIndex argument
   std::optional<std::string> fail_list;
+  int list_reads = 0;  // calls of Printers()
   int xdpi = 600;
   int ydpi = 600;
 

@@ -1,0 +1,69 @@
+// Downloads one job container with the print request and hands its records on, as a run does,
+// without printing them. Prints the figures download.sh turns into ratios:
+//   records=N record_bytes=B seconds=T peak_rss_kb=K baseline_rss_kb=K0
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "entry/main_window.h"
+#include "platform/cups_printer.h"
+#include "platform/curl_http_client.h"
+#include "platform/gtk_ui.h"
+#include "platform/posix_process.h"
+#include "platform/posix_tcp_socket.h"
+
+namespace {
+
+long PeakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+class CountingForm : public zovk::TfrmMain {
+ public:
+  using TfrmMain::TfrmMain;
+  void ProcessClientPrintJob(std::string_view record) override {
+    ++records;
+    bytes += record.size();
+    // Touch the record as a printer path would read it.
+    if (!record.empty()) checksum += static_cast<unsigned char>(record.front()) + static_cast<unsigned char>(record.back());
+  }
+  long records = 0;
+  unsigned long long bytes = 0;
+  unsigned long checksum = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s URL\n", argv[0]);
+    return 2;
+  }
+  zovk::RunState run;
+  zovk::GtkUi ui(run);
+  zovk::CupsPrinter printer;
+  zovk::CurlHttpClientFactory http;
+  zovk::PosixTcpSocketFactory sockets;
+  zovk::PosixProcessRunner processes;
+  const zovk::Platform platform{ui, printer, http, sockets, processes, run};
+  CountingForm form(platform, {});
+  const long baseline = PeakRssKb();
+
+  const auto start = std::chrono::steady_clock::now();
+  form.ProcessPrintJob(argv[1]);
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+
+  if (form.records == 0) {
+    std::fprintf(stderr, "no record was handed on\n");
+    return 1;
+  }
+  std::printf("records=%ld record_bytes=%llu seconds=%.4f peak_rss_kb=%ld baseline_rss_kb=%ld checksum=%lu\n",
+              form.records, form.bytes, seconds.count(), PeakRssKb(), baseline, form.checksum);
+  return 0;
+}

@@ -1,0 +1,60 @@
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "entry/app_constants.h"
+#include "entry/main_window.h"
+#include "exchange/error_report.h"
+#include "exchange/job_container.h"
+#include "exchange/request_frame.h"
+
+namespace zovk {
+
+void TfrmMain::ProcessPrintJob(const std::string& url) {
+  Ui& ui = platform_.ui;
+  RequestFrame frame(platform_.http, url, SocketTimeoutMs);
+  std::optional<JobContainer> container;
+  try {
+    try {
+      frame.ApplyProxy();
+      const int status =
+          frame.RunAttempts([&url](HttpClient& client, std::string& body) { return client.Get(url, body); });
+      if (status == -1) {
+        ui.MessageBox(ErrorCaption,
+                      "Unable to connect to '" + url + "'. The print job process was cancelled.\r\n" +
+                          "Error Description: " + frame.FirstFailure(),
+                      MessageKind::kError);
+        Close();
+        frame.Release();
+        return;
+      }
+      if (status >= 200 && status <= 299) container = JobContainer::Parse(frame.Body());
+      if (!container) {
+        ShowErrorReport(ui,
+                        "Quillora Error: The URL " + url + " is not valid (Status Code: " + std::to_string(status) +
+                            "). The print job process was cancelled.",
+                        frame.ResponseHeaders(), frame.Body());
+        Close();
+        frame.Release();
+        return;
+      }
+    } catch (...) {
+      frame.Release();
+      throw;
+    }
+    // No connection stays open while the records print.
+    frame.Release();
+  } catch (const std::exception& e) {
+    ui.MessageBox(ErrorCaption,
+                  "The URL '" + url + "' is not valid. The print job process was cancelled.\r\n" +
+                      "Error Description: " + e.what(),
+                  MessageKind::kError);
+    Close();
+    return;
+  }
+  // Failures of the printing paths are theirs to report; what they let through ends the run here.
+  for (std::size_t k = 0; k < container->RecordCount(); ++k) ProcessClientPrintJob(container->Record(k));
+  Close();
+}
+
+}  // namespace zovk
