@@ -61,7 +61,7 @@ class Driver {
  public:
   Driver(const std::string& mode, int copies, const std::string& out) {
     const std::string script = std::string(ZOVK_SOURCE_DIR) + "/tests/gui/print_dialog_driver.py";
-    const std::string app = SelfPath().substr(SelfPath().rfind('/') + 1);
+    const std::string app = "zovk4";  // the toolkit's program name, which AT-SPI shows
     std::vector<std::string> argv{"python3", script, app, mode, std::to_string(copies), out};
     std::vector<char*> p;
     for (auto& a : argv) p.push_back(a.data());
