@@ -1,5 +1,6 @@
 #include "platform/posix_tcp_socket.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 
 namespace zovk {
@@ -50,7 +50,8 @@ int ConnectOne(const addrinfo& ai, Clock::time_point deadline, int& fd) {
     if (err == EINPROGRESS) {
       err = ETIMEDOUT;
       for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) break;
         pollfd p{s, POLLOUT, 0};
         const int n = ::poll(&p, 1, static_cast<int>(left));

@@ -59,7 +59,8 @@ bool TfrmMain::PrintToNetworkPrinter(const std::string& address, int port, std::
         result = false;
       }
     } catch (const SocketError& e) {
-      show("Could not connect to \"" + address + "\".\r\nError: " + std::to_string(e.code()) + " - " + e.what());
+      show("Could not connect to \"" + address + "\".\r\nError: " + std::to_string(e.code()) + " - " +
+           e.what());
       result = false;
     } catch (...) {
       if (socket) socket->Close(true);

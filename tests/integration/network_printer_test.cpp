@@ -49,11 +49,16 @@ TEST(PosixTcpSocket, ConnectsSendsAndClosesWithoutReset) {
   PosixTcpSocketFactory factory;
   auto socket = factory.Create();
   ASSERT_EQ(socket->Connect("127.0.0.1", printer.Port(), 1500), 0);
-  socket->Send(std::string("\x1b" "E\x00\xff", 4));
+  socket->Send(
+      std::string("\x1b"
+                  "E\x00\xff",
+                  4));
   socket->Close(true);
   const auto conns = printer.WaitForConnections(1);
   ASSERT_EQ(conns.size(), 1u);
-  EXPECT_EQ(conns[0].bytes, std::string("\x1b" "E\x00\xff", 4));
+  EXPECT_EQ(conns[0].bytes, std::string("\x1b"
+                                        "E\x00\xff",
+                                        4));
   EXPECT_FALSE(conns[0].ended_by_reset);
 }
 
@@ -109,7 +114,8 @@ TEST(PosixTcpSocket, LargeJobReachesASlowPrinterWhole) {
 TEST(NetworkPrinter, EveryCopyOnAConnectionOfItsOwn) {
   TcpListener printer;
   RealSockets s;
-  s.form.ProcessClientPrintJob(JobRecordBytes("PCC=3|\x1b%-12345X@PJL JOB\r\n", 4, "|127.0.0.1|" + std::to_string(printer.Port())));
+  s.form.ProcessClientPrintJob(
+      JobRecordBytes("PCC=3|\x1b%-12345X@PJL JOB\r\n", 4, "|127.0.0.1|" + std::to_string(printer.Port())));
   const auto conns = printer.WaitForConnections(3);
   ASSERT_EQ(conns.size(), 3u);
   for (const auto& c : conns) {
@@ -134,7 +140,8 @@ TEST(NetworkPrinter, PortOutsideTheTcpRange) {
   RealSockets s;
   EXPECT_FALSE(s.form.PrintToNetworkPrinter("127.0.0.1", 70000, "data"));
   EXPECT_EQ(s.Messages(),
-            std::vector<std::string>{"Could not connect to \"127.0.0.1\".\r\nError: 22 - Invalid port number 70000"});
+            std::vector<std::string>{
+                "Could not connect to \"127.0.0.1\".\r\nError: 22 - Invalid port number 70000"});
 }
 
 // Name resolution failing must send nothing: the case runs again in a network namespace that
@@ -147,8 +154,8 @@ TEST(NetworkPrinter, UnresolvableNameInANamespaceWithOnlyLoopback) {
     }
     ::setenv("ZOVK_IN_NETNS", "1", 1);
     PosixProcessRunner runner;
-    const int rc = runner.Run({"unshare", "-n", "--", "/bin/sh", "-c", "ip link set lo up && exec \"$0\" \"$@\"",
-                               SelfPath(),
+    const int rc = runner.Run({"unshare", "-n", "--", "/bin/sh", "-c",
+                               "ip link set lo up && exec \"$0\" \"$@\"", SelfPath(),
                                "--gtest_filter=NetworkPrinter.UnresolvableNameInANamespaceWithOnlyLoopback"});
     ::unsetenv("ZOVK_IN_NETNS");
     EXPECT_EQ(rc, 0) << "the run inside the namespace failed (its output is above)";

@@ -43,17 +43,17 @@ int RunInXSession() {
                      "--gtest_filter=" + CurrentTestName()});
 }
 
-#define ZOVK_IN_X_SESSION()                                                            \
-  do {                                                                                 \
-    const int zovk_rc_ = RunInXSession();                                              \
-    if (zovk_rc_ == 77) {                                                              \
-      if (CupsSandbox::UnderCi()) FAIL() << "no X session possible (CI=true)";         \
-      GTEST_SKIP() << "Xvfb or dbus-run-session is missing";                           \
-    }                                                                                  \
-    if (zovk_rc_ >= 0) {                                                               \
+#define ZOVK_IN_X_SESSION()                                                              \
+  do {                                                                                   \
+    const int zovk_rc_ = RunInXSession();                                                \
+    if (zovk_rc_ == 77) {                                                                \
+      if (CupsSandbox::UnderCi()) FAIL() << "no X session possible (CI=true)";           \
+      GTEST_SKIP() << "Xvfb or dbus-run-session is missing";                             \
+    }                                                                                    \
+    if (zovk_rc_ >= 0) {                                                                 \
       EXPECT_EQ(zovk_rc_, 0) << "the run in the X session failed (its output is above)"; \
-      return;                                                                          \
-    }                                                                                  \
+      return;                                                                            \
+    }                                                                                    \
   } while (0)
 
 // The dialog driver, started beside the dialog; Wait returns its exit status.

@@ -31,8 +31,8 @@ class RawPrintingCups : public ::testing::Test {
     std::filesystem::create_directory(temp_);
     ::setenv("TEMP", temp_.c_str(), 1);
     printer_ = std::make_unique<CupsPrinter>();
-    form_ = std::make_unique<TfrmMain>(Platform{fp_.ui, *printer_, fp_.http, fp_.sockets, processes_, fp_.run},
-                                       std::vector<std::string>{});
+    form_ = std::make_unique<TfrmMain>(
+        Platform{fp_.ui, *printer_, fp_.http, fp_.sockets, processes_, fp_.run}, std::vector<std::string>{});
   }
   void TearDown() override {
     form_.reset();
@@ -68,7 +68,8 @@ TEST_F(RawPrintingCups, DefaultPrinterGetsTheBytesAndTheCopies) {
   const auto job = OnlyJob("capture");
   EXPECT_EQ(job.bytes, kPrinterData);
   EXPECT_EQ(job.copies, 3);
-  EXPECT_EQ(cups_->JobAttributes(job.id, {"document-format"}).at("document-format"), "application/vnd.cups-raw");
+  EXPECT_EQ(cups_->JobAttributes(job.id, {"document-format"}).at("document-format"),
+            "application/vnd.cups-raw");
   EXPECT_TRUE(cups_->JobIds("office").empty());
   EXPECT_TRUE(Messages().empty());
 }
@@ -99,8 +100,9 @@ TEST_F(RawPrintingCups, RefusedRecordBetweenTwoPrintedOnes) {
   form_->ProcessClientPrintJob(JobRecordBytes("first", 1, "office"));
   form_->ProcessClientPrintJob(JobRecordBytes("second", 1, "nosuch|0|Manual|Legal"));
   form_->ProcessClientPrintJob(JobRecordBytes("PCC=2|third", 0));
-  EXPECT_EQ(Messages(), std::vector<std::string>{
-                            "The specified printer name \"nosuch\" does not exist or is not installed in this machine."});
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{
+                "The specified printer name \"nosuch\" does not exist or is not installed in this machine."});
   EXPECT_TRUE(form_->Closed());
   EXPECT_EQ(OnlyJob("office").bytes, "first");
   const auto third = OnlyJob("capture");

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/int_text.h"
+
+#include <gtest/gtest.h>
 
 namespace zovk {
 namespace {

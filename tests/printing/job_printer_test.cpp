@@ -12,7 +12,8 @@ constexpr char kLpt[] =
     "Direct printing to LPT port is not supported. Use CUPS to install the LPT printer and then specify the "
     "assigned printer name instead of the LPT port number.";
 constexpr char kSerial[] =
-    "Direct printing to Serial port (RS232) is not supported. Use CUPS to install the Serial (RS232) printer and "
+    "Direct printing to Serial port (RS232) is not supported. Use CUPS to install the Serial (RS232) printer "
+    "and "
     "then specify the assigned printer name instead of the Serial port info.";
 
 std::string Missing(const std::string& name) {
@@ -29,7 +30,8 @@ TEST_F(JobPrinter, RecordsOutsideTheirLimitsAreRefusedWithAMessage) {
   } cases[] = {
       {"empty", "", "The print job record is not valid: it is shorter than 5 bytes."},
       {"length field only", LeInt32(0), "The print job record is not valid: it is shorter than 5 bytes."},
-      {"negative length", LeInt32(-1) + std::string("\x00xyz", 4), "The print job record is not valid: its content length is negative."},
+      {"negative length", LeInt32(-1) + std::string("\x00xyz", 4),
+       "The print job record is not valid: its content length is negative."},
       {"length reaches the kind byte", LeInt32(3) + "abc",
        "The print job record is not valid: its content length runs past the end of the record."},
       {"length far past the end", LeInt32(INT32_MAX) + std::string("abc\x00", 4),
@@ -104,7 +106,8 @@ TEST_F(JobPrinter, NamedPrinterFields) {
   } cases[] = {
       {"exact name", "Front Desk", "Front_Desk", "", "start tray", "start paper"},
       {"keyword in any case", "DeFaULT|0", "Office_Laser", "", "start tray", "start paper"},
-      {"keyword wins over fall-back text", "default|x|def|def", "Office_Laser", "", "start tray", "start paper"},
+      {"keyword wins over fall-back text", "default|x|def|def", "Office_Laser", "", "start tray",
+       "start paper"},
       {"case differs, fall-back", "front desk|1", "Office_Laser", "", "start tray", "start paper"},
       {"case differs, no fall-back", "front desk", "", Missing("front desk"), "start tray", "start paper"},
       {"fall-back needs exactly 1", "Nope| 1", "", Missing("Nope"), "start tray", "start paper"},
@@ -114,9 +117,11 @@ TEST_F(JobPrinter, NamedPrinterFields) {
       {"two empty fields empty both", "Front Desk|0||", "Front_Desk", "", "", ""},
       {"three fields take the tray only", "Front Desk|0|Tray 3", "Front_Desk", "", "Tray 3", "start paper"},
       {"fields past the fourth are ignored", "Front Desk|0|T|P|x|y", "Front_Desk", "", "T", "P"},
-      {"quoted name holding the delimiter", "\"Front|Desk\"|1", "Office_Laser", "", "start tray", "start paper"},
+      {"quoted name holding the delimiter", "\"Front|Desk\"|1", "Office_Laser", "", "start tray",
+       "start paper"},
       {"UTF-8 name", "B\xC3\xBCro", "B\xC3\xBCro", "", "start tray", "start paper"},
-      {"malformed UTF-8 is shown readable", "B\xFCro", "", Missing("B\xEF\xBF\xBDro"), "start tray", "start paper"},
+      {"malformed UTF-8 is shown readable", "B\xFCro", "", Missing("B\xEF\xBF\xBDro"), "start tray",
+       "start paper"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,7 +242,8 @@ TEST_F(JobPrinter, NetworkPortThatIsNoIntegerRaisesBeforeSending) {
     SCOPED_TRACE(port);
     FakePlatform p;
     TfrmMain f(p.platform(), {});
-    EXPECT_THROW(f.ProcessClientPrintJob(JobRecordBytes("data", 4, std::string("10.0.0.5||") + port)), ConvertError);
+    EXPECT_THROW(f.ProcessClientPrintJob(JobRecordBytes("data", 4, std::string("10.0.0.5||") + port)),
+                 ConvertError);
     EXPECT_EQ(p.sockets.created, 0);
   }
 }
@@ -245,7 +251,8 @@ TEST_F(JobPrinter, NetworkPortThatIsNoIntegerRaisesBeforeSending) {
 TEST_F(JobPrinter, NetworkFailureClosesTheMainWindow) {
   fp.sockets.scripts["10.0.0.9"] = {111, std::nullopt, std::nullopt};
   form.ProcessClientPrintJob(JobRecordBytes("data", 4, "10.0.0.9||9100"));
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Could not connect to \"10.0.0.9\". Connection Error: 111"});
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"Could not connect to \"10.0.0.9\". Connection Error: 111"});
   EXPECT_TRUE(form.Closed());
 }
 

@@ -40,7 +40,8 @@ TEST_F(RawData, CopiesPrefix) {
 }
 
 TEST_F(RawData, CopiesPrefixWithoutAValidNumberRaises) {
-  for (const std::string content : {"PCC=|data", "PCC=Xdata", "PCC=2147483648|x", "PCC=99999999999999999999|x"}) {
+  for (const std::string content :
+       {"PCC=|data", "PCC=Xdata", "PCC=2147483648|x", "PCC=99999999999999999999|x"}) {
     SCOPED_TRACE(content);
     EXPECT_THROW(form.ParseCopiesPrefix(content), ConvertError);
     EXPECT_THROW(form.PrintRawCommands(content), ConvertError);
@@ -52,10 +53,12 @@ TEST_F(RawData, CopiesPrefixWithoutAValidNumberRaises) {
 }
 
 TEST_F(RawData, LprGetsTheQueueAndPathAsData) {
-  const std::string names[] = {"Front Desk", "$(touch /tmp/zovk-pwned)", "Bob's \"Best\" Printer", "a;b|c&d `x`"};
+  const std::string names[] = {"Front Desk", "$(touch /tmp/zovk-pwned)", "Bob's \"Best\" Printer",
+                               "a;b|c&d `x`"};
   FakePrinter printer(std::vector<std::string>(std::begin(names), std::end(names)));
   fp.printer = printer;
-  const std::regex guid_path(temp_dir_ + "/[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
+  const std::regex guid_path(temp_dir_ +
+                             "/[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
   for (size_t i = 0; i < std::size(names); ++i) {
     SCOPED_TRACE(names[i]);
     fp.printer.SetPrinterIndex(static_cast<int>(i));
@@ -78,12 +81,8 @@ TEST_F(RawData, LprCopiesAndData) {
     int copies;
     std::string data;
   } cases[] = {
-      {"PCC=007|abc", 7, "abc"},
-      {"PCC=0|abc", 0, "abc"},
-      {"PCC=12Xabc", 12, "abc"},
-      {"PCC=1|", 1, "PCC=1|"},
-      {"pcc=3|abc", 1, "pcc=3|abc"},
-      {"PCC=123", 123, ""},
+      {"PCC=007|abc", 7, "abc"}, {"PCC=0|abc", 0, "abc"},       {"PCC=12Xabc", 12, "abc"},
+      {"PCC=1|", 1, "PCC=1|"},   {"pcc=3|abc", 1, "pcc=3|abc"}, {"PCC=123", 123, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
@@ -107,7 +106,9 @@ TEST_F(RawData, TemporaryFileErrorStopsBeforeLpr) {
 }
 
 TEST_F(RawData, NetworkCopiesEachOnANewConnection) {
-  EXPECT_TRUE(form.PrintToNetworkPrinter("printer.lan", 9100, "PCC=3|\x1b" "E"));
+  EXPECT_TRUE(form.PrintToNetworkPrinter("printer.lan", 9100,
+                                         "PCC=3|\x1b"
+                                         "E"));
   ASSERT_EQ(fp.sockets.connections.size(), 3u);
   EXPECT_EQ(fp.sockets.created, 3);
   EXPECT_EQ(fp.sockets.destroyed, 3);
@@ -115,7 +116,8 @@ TEST_F(RawData, NetworkCopiesEachOnANewConnection) {
     EXPECT_EQ(c.address, "printer.lan");
     EXPECT_EQ(c.port, 9100);
     EXPECT_EQ(c.timeout_ms, 1500);
-    EXPECT_EQ(c.sent, std::vector<std::string>{"\x1b" "E"});
+    EXPECT_EQ(c.sent, std::vector<std::string>{"\x1b"
+                                               "E"});
     EXPECT_TRUE(c.closed);
     EXPECT_TRUE(c.forced);
   }
@@ -144,7 +146,8 @@ TEST_F(RawData, NetworkSocketErrorShowsCodeAndText) {
   fp.sockets.scripts["no.such.host"] = {0, SocketError(-2, "Name or service not known"), std::nullopt};
   EXPECT_FALSE(form.PrintToNetworkPrinter("no.such.host", 9100, "data"));
   EXPECT_EQ(MessageTexts(),
-            std::vector<std::string>{"Could not connect to \"no.such.host\".\r\nError: -2 - Name or service not known"});
+            std::vector<std::string>{
+                "Could not connect to \"no.such.host\".\r\nError: -2 - Name or service not known"});
   ASSERT_EQ(fp.sockets.connections.size(), 1u);
   EXPECT_TRUE(fp.sockets.connections[0].closed);
 }

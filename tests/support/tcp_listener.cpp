@@ -113,8 +113,8 @@ std::vector<TcpListener::Connection> TcpListener::WaitForConnections(size_t coun
     return ended >= count;
   };
   if (!cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms), done)) {
-    throw std::runtime_error("tcp listener: fewer than " + std::to_string(count) + " connections ended in time (" +
-                             std::to_string(conns_.size()) + " accepted)");
+    throw std::runtime_error("tcp listener: fewer than " + std::to_string(count) +
+                             " connections ended in time (" + std::to_string(conns_.size()) + " accepted)");
   }
   return conns_;
 }
