@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,8 +146,9 @@ void TfrmMain::ProcessClientPrintJob(std::string_view record) {
 
     case kNamedPrinter: {
       const std::vector<std::string> fields = StrictSplit(DecodeUtf8(info), '|');
-      // No field 0 is an index error of the field list, as it always was.
-      const std::string& name = fields.at(0);
+      // No field 0: an index error of the field list leaves the job printer; nothing is selected.
+      if (fields.empty()) throw std::out_of_range("List index (0) out of bounds");
+      const std::string& name = fields[0];
       const bool found = SelectPrinterByName(name);
       const bool fall_back = fields.size() >= 2 && fields[1] == "1";
       if (fields.size() >= 3 && fields[2] != "def") JobTrayName = fields[2];

@@ -151,7 +151,12 @@ TEST_F(JobPrinter, NamedPrinterFields) {
 }
 
 TEST_F(JobPrinter, NamedPrinterWithNoInformationRaisesAndSelectsNothing) {
-  EXPECT_THROW(form.ProcessClientPrintJob(JobRecordBytes("data", 1, "")), std::out_of_range);
+  try {
+    form.ProcessClientPrintJob(JobRecordBytes("data", 1, ""));
+    FAIL() << "no exception";
+  } catch (const std::out_of_range& e) {
+    EXPECT_STREQ(e.what(), "List index (0) out of bounds");
+  }
   EXPECT_TRUE(fp.printer.selections.empty());
   EXPECT_TRUE(Runs().empty());
   EXPECT_TRUE(fp.ui.messages.empty());
