@@ -31,7 +31,8 @@ class CountingForm : public zovk::TfrmMain {
     ++records;
     bytes += record.size();
     // Touch the record as a printer path would read it.
-    if (!record.empty()) checksum += static_cast<unsigned char>(record.front()) + static_cast<unsigned char>(record.back());
+    if (!record.empty())
+      checksum += static_cast<unsigned char>(record.front()) + static_cast<unsigned char>(record.back());
   }
   long records = 0;
   unsigned long long bytes = 0;

@@ -15,7 +15,8 @@ std::int32_t IntAt(std::string_view body, std::size_t offset) { return ReadLeInt
 }  // namespace
 
 bool HasJobContainerMarker(std::string_view body) {
-  return body.size() >= SingleJobDataOffset && (body.starts_with(SingleJobMarker) || body.starts_with(JobGroupMarker));
+  return body.size() >= SingleJobDataOffset &&
+         (body.starts_with(SingleJobMarker) || body.starts_with(JobGroupMarker));
 }
 
 std::optional<JobContainer> JobContainer::Parse(std::string& body) {
@@ -57,7 +58,9 @@ std::string_view JobContainer::Record(std::size_t k) const {
   const std::string_view view(body_);
   if (!group_) return view.substr(8, 4 + single_length_);
   const std::size_t data_start = kGroupTableOffset + 4 * count_;
-  const auto end_at = [&](std::size_t i) { return static_cast<std::size_t>(IntAt(view, kGroupTableOffset + 4 * i)); };
+  const auto end_at = [&](std::size_t i) {
+    return static_cast<std::size_t>(IntAt(view, kGroupTableOffset + 4 * i));
+  };
   const std::size_t begin = k == 0 ? 0 : end_at(k - 1);
   return view.substr(data_start + begin, end_at(k) - begin);
 }

@@ -17,8 +17,12 @@ void TfrmMain::ProcessPrintJob(const std::string& url) {
   try {
     try {
       frame.ApplyProxy();
-      const int status =
-          frame.RunAttempts([&url](HttpClient& client, std::string& body) { return client.Get(url, body); });
+      // A container starts over with each attempt: bytes of an answer that broke off would
+      // otherwise stand before the next answer and be cut into records.
+      const int status = frame.RunAttempts([&url](HttpClient& client, std::string& body) {
+        body.clear();
+        return client.Get(url, body);
+      });
       if (status == -1) {
         ui.MessageBox(ErrorCaption,
                       "Unable to connect to '" + url + "'. The print job process was cancelled.\r\n" +
@@ -31,8 +35,8 @@ void TfrmMain::ProcessPrintJob(const std::string& url) {
       if (status >= 200 && status <= 299) container = JobContainer::Parse(frame.Body());
       if (!container) {
         ShowErrorReport(ui,
-                        "Quillora Error: The URL " + url + " is not valid (Status Code: " + std::to_string(status) +
-                            "). The print job process was cancelled.",
+                        "Quillora Error: The URL " + url + " is not valid (Status Code: " +
+                            std::to_string(status) + "). The print job process was cancelled.",
                         frame.ResponseHeaders(), frame.Body());
         Close();
         frame.Release();

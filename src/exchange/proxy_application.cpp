@@ -28,7 +28,8 @@ void ApplyProxySettings(HttpClient& client, const ProxySettingReader& read) {
   client.SetHttpProxy(host);
   if (const std::string port = read("ProxyPort"); !port.empty()) client.SetHttpProxyPort(ParseInteger(port));
   if (const std::string user = read("ProxyUser"); !user.empty()) client.SetHttpProxyUsername(user);
-  if (const std::string password = read("ProxyPass"); !password.empty()) client.SetHttpProxyPassword(password);
+  if (const std::string password = read("ProxyPass"); !password.empty())
+    client.SetHttpProxyPassword(password);
   const std::string auth = read("ProxyAuth");
   if (auth == "NTLM") {
     client.SetHttpProxyAuth(ProxyAuth::kNtlm);

@@ -8,9 +8,10 @@ namespace zovk {
 
 void TfrmMain::SendInstalledVersion(const std::string& url) {
   RequestFrame frame(platform_.http, url, SocketTimeoutMs);
-  RunStatusRequest(*this, platform_.ui, frame, url, "ZOVK Version", [&url](HttpClient& client, std::string& body) {
-    return client.Get(url + "&zovkVer=" + AppVersion, body);
-  });
+  RunStatusRequest(*this, platform_.ui, frame, url, "ZOVK Version",
+                   [&url](HttpClient& client, std::string& body) {
+                     return client.Get(url + "&zovkVer=" + AppVersion, body);
+                   });
 }
 
 void TfrmMain::Ping(const std::string& url) { TfrmMain::SendInstalledVersion(url); }

@@ -90,12 +90,17 @@ void GtkUi::ShowErrorReportWindow(const std::string& report_text) {
   // Read-only text filling the window; no scroll bars, long lines wrap.
   GtkWidget* frame = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(frame), GTK_POLICY_NEVER, GTK_POLICY_EXTERNAL);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(frame), GTK_SHADOW_IN);
   gtk_widget_set_size_request(frame, kWidth, kHeight);
   GtkWidget* memo = gtk_text_view_new();
   gtk_text_view_set_editable(GTK_TEXT_VIEW(memo), FALSE);
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(memo), GTK_WRAP_WORD_CHAR);
+  gtk_text_view_set_left_margin(GTK_TEXT_VIEW(memo), 3);
+  gtk_text_view_set_right_margin(GTK_TEXT_VIEW(memo), 3);
+  gtk_text_view_set_top_margin(GTK_TEXT_VIEW(memo), 2);
   // The body is whatever the server sent: the text view takes valid UTF-8 only.
-  std::unique_ptr<gchar, GFree> text(g_utf8_make_valid(report_text.data(), static_cast<gssize>(report_text.size())));
+  std::unique_ptr<gchar, GFree> text(
+      g_utf8_make_valid(report_text.data(), static_cast<gssize>(report_text.size())));
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(memo)), text.get(), -1);
   gtk_container_add(GTK_CONTAINER(frame), memo);
   gtk_container_add(GTK_CONTAINER(window), frame);
@@ -103,7 +108,8 @@ void GtkUi::ShowErrorReportWindow(const std::string& report_text) {
 
   // A close button only: no minimise or maximise.
   gtk_widget_realize(window);
-  gdk_window_set_functions(gtk_widget_get_window(window), static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+  gdk_window_set_functions(gtk_widget_get_window(window),
+                           static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
 
   std::unique_ptr<GMainLoop, MainLoopUnref> loop(g_main_loop_new(nullptr, FALSE));
   g_signal_connect(window, "delete-event", G_CALLBACK(OnDeleteEvent), loop.get());

@@ -43,8 +43,9 @@ TEST(ComposeErrorReport, HeaderLineQuoting) {
 }
 
 TEST(ComposeErrorReport, EmptyBodyAndNoHeaders) {
-  EXPECT_EQ(ComposeErrorReport("F", {}, ""),
-            "F\r\n\r\nHeaders received from that URL:\r\n\r\n\r\n\r\nContent received from that URL:\r\n\r\n");
+  EXPECT_EQ(
+      ComposeErrorReport("F", {}, ""),
+      "F\r\n\r\nHeaders received from that URL:\r\n\r\n\r\n\r\nContent received from that URL:\r\n\r\n");
 }
 
 TEST(ComposeErrorReport, BodyKeptWhole) {

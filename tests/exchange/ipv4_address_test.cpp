@@ -12,24 +12,15 @@ TEST(IsIPv4Address, Literals) {
     std::string text;
     bool want;
   } cases[] = {
-      {"1.2.3.4", true},
-      {" 10 . 0 . 0 . 1 ", true},
-      {"010.000.000.001", true},
-      {"255.255.255.255", true},
-      {"0.0.0.0", true},
-      {"1.2.3", false},
-      {"1.2.3.4.5", false},
-      {"1.2.3.4.", false},
-      {"1..2.3", false},
-      {"+4.1.2.3", false},
-      {"1.2.3.0x1", false},
-      {"", false},
-      {"1.2.3.\t4", false},
-      {"1.2.3.4\t", false},
-      {"10.0.0.256", false},
-      {"1.2.3.99999999999", false},
-      {"example.com", false},
-      {"[::1]", false},
+      {"1.2.3.4", true},         {" 10 . 0 . 0 . 1 ", true},
+      {"010.000.000.001", true}, {"255.255.255.255", true},
+      {"0.0.0.0", true},         {"1.2.3", false},
+      {"1.2.3.4.5", false},      {"1.2.3.4.", false},
+      {"1..2.3", false},         {"+4.1.2.3", false},
+      {"1.2.3.0x1", false},      {"", false},
+      {"1.2.3.\t4", false},      {"1.2.3.4\t", false},
+      {"10.0.0.256", false},     {"1.2.3.99999999999", false},
+      {"example.com", false},    {"[::1]", false},
       {"1.2.3.-4", false},
   };
   for (const auto& c : cases) {

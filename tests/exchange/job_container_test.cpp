@@ -18,7 +18,11 @@ std::vector<std::string> Records(const JobContainer& container) {
 }
 
 TEST(JobContainer, SingleJobIsLengthThenRest) {
-  std::string body = SingleJob(5, 7, "hello" "\x01" "P") + "ignored tail";
+  std::string body = SingleJob(5, 7,
+                               "hello"
+                               "\x01"
+                               "P") +
+                     "ignored tail";
   const auto container = JobContainer::Parse(body);
   ASSERT_TRUE(container);
   EXPECT_EQ(Records(*container), std::vector<std::string>{Le32(5) + "hello\x01P"});

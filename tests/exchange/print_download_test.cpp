@@ -39,8 +39,8 @@ TEST_F(ProcessPrintJobTest, GroupRecordsInOrder) {
   fake_.http.answers.push_back({299, JobGroup({10, 25, 40}, data + "ignored"), {}, std::nullopt});
   form_.ProcessPrintJob(kUrl);
 
-  EXPECT_EQ(form_.records, (std::vector<std::string>{std::string(10, 'a'), std::string(15, 'b'),
-                                                     std::string(15, 'c')}));
+  EXPECT_EQ(form_.records,
+            (std::vector<std::string>{std::string(10, 'a'), std::string(15, 'b'), std::string(15, 'c')}));
   EXPECT_EQ(form_.live_clients_at_print, (std::vector<int>{0, 0, 0}));
   ASSERT_EQ(form_.views.size(), 3u);
   // Views into one body, not copies.
@@ -122,9 +122,10 @@ TEST_F(ProcessPrintJobTest, ConnectionMessageCarriesTheFirstReason) {
   form_.ProcessPrintJob(kUrl);
   EXPECT_EQ(fake_.http.calls.size(), 6u);
   ASSERT_EQ(fake_.ui.messages.size(), 1u);
-  EXPECT_EQ(fake_.ui.messages[0].text, "Unable to connect to '" + kUrl +
-                                           "'. The print job process was cancelled.\r\n"
-                                           "Error Description: SSL certificate problem: self-signed certificate");
+  EXPECT_EQ(fake_.ui.messages[0].text,
+            "Unable to connect to '" + kUrl +
+                "'. The print job process was cancelled.\r\n"
+                "Error Description: SSL certificate problem: self-signed certificate");
 }
 
 TEST_F(ProcessPrintJobTest, LaterLadderStepSucceeds) {
@@ -136,6 +137,15 @@ TEST_F(ProcessPrintJobTest, LaterLadderStepSucceeds) {
   EXPECT_EQ(form_.records, std::vector<std::string>{Le32(1) + "x"});
   EXPECT_TRUE(fake_.ui.events == std::vector<std::string>{"print"});
   EXPECT_TRUE(form_.Closed());
+}
+
+TEST_F(ProcessPrintJobTest, AnswerThatBrokeOffIsNotPartOfTheContainer) {
+  const std::string container = JobGroup({3, 6}, "aaabbb");
+  fake_.http.answers.push_back({200, container.substr(0, 14), {}, "connection reset"});
+  fake_.http.answers.push_back({200, container, {}, std::nullopt});
+  form_.ProcessPrintJob(kUrl);
+  EXPECT_EQ(form_.records, (std::vector<std::string>{"aaa", "bbb"}));
+  EXPECT_TRUE(fake_.ui.messages.empty());
 }
 
 TEST_F(ProcessPrintJobTest, PrintingFailurePassesThrough) {
@@ -191,7 +201,8 @@ TEST_F(ProcessPrintJobTest, GeneralFailures) {
     form.ProcessPrintJob(kUrl);
     EXPECT_TRUE(fake.http.calls.empty());
     ASSERT_EQ(fake.ui.messages.size(), 1u);
-    EXPECT_TRUE(fake.ui.messages[0].text.starts_with(prefix + "Error Description: ")) << fake.ui.messages[0].text;
+    EXPECT_TRUE(fake.ui.messages[0].text.starts_with(prefix + "Error Description: "))
+        << fake.ui.messages[0].text;
     EXPECT_TRUE(form.Closed());
   }
 }

@@ -87,7 +87,7 @@ TEST(RequestFrame, LadderRunsForHttpAndKeepsEveryBody) {
   EXPECT_EQ(Get(frame, "http://example.com/"), 300);
   EXPECT_EQ(http.calls.size(), 2u);
   EXPECT_EQ(http.calls.at(1).versions, kTls12);
-  EXPECT_EQ(frame.Body(), "answer");
+  EXPECT_EQ(frame.Body(), "partial-answer");
   EXPECT_EQ(frame.ResponseHeaders(), std::vector<std::string>{"A: 1"});
 }
 
@@ -154,15 +154,52 @@ TEST(ApplyProxySettings, Rules) {
       {"no host", {{"ProxyPort", "8080"}, {"ProxyUser", "u"}}, "", 3128, "", "", ProxyAuth::kNone},
       {"host only", {{"ProxyHost", "proxy"}}, "proxy", 3128, "", "", ProxyAuth::kNone},
       {"everything",
-       {{"ProxyHost", "proxy"}, {"ProxyPort", "8080"}, {"ProxyUser", "u"}, {"ProxyPass", "p"}, {"ProxyAuth", "BASIC"}},
-       "proxy", 8080, "u", "p", ProxyAuth::kBasic},
-      {"port 0 kept at 3128", {{"ProxyHost", "proxy"}, {"ProxyPort", "0"}}, "proxy", 3128, "", "", ProxyAuth::kNone},
-      {"port 70000 kept", {{"ProxyHost", "proxy"}, {"ProxyPort", "70000"}}, "proxy", 3128, "", "", ProxyAuth::kNone},
-      {"port 65535", {{"ProxyHost", "proxy"}, {"ProxyPort", "65535"}}, "proxy", 65535, "", "", ProxyAuth::kNone},
+       {{"ProxyHost", "proxy"},
+        {"ProxyPort", "8080"},
+        {"ProxyUser", "u"},
+        {"ProxyPass", "p"},
+        {"ProxyAuth", "BASIC"}},
+       "proxy",
+       8080,
+       "u",
+       "p",
+       ProxyAuth::kBasic},
+      {"port 0 kept at 3128",
+       {{"ProxyHost", "proxy"}, {"ProxyPort", "0"}},
+       "proxy",
+       3128,
+       "",
+       "",
+       ProxyAuth::kNone},
+      {"port 70000 kept",
+       {{"ProxyHost", "proxy"}, {"ProxyPort", "70000"}},
+       "proxy",
+       3128,
+       "",
+       "",
+       ProxyAuth::kNone},
+      {"port 65535",
+       {{"ProxyHost", "proxy"}, {"ProxyPort", "65535"}},
+       "proxy",
+       65535,
+       "",
+       "",
+       ProxyAuth::kNone},
       {"port +1", {{"ProxyHost", "proxy"}, {"ProxyPort", "+1"}}, "proxy", 1, "", "", ProxyAuth::kNone},
       {"NTLM", {{"ProxyHost", "proxy"}, {"ProxyAuth", "NTLM"}}, "proxy", 3128, "", "", ProxyAuth::kNtlm},
-      {"DIGEST", {{"ProxyHost", "proxy"}, {"ProxyAuth", "DIGEST"}}, "proxy", 3128, "", "", ProxyAuth::kDigest},
-      {"ntlm in lower case", {{"ProxyHost", "proxy"}, {"ProxyAuth", "ntlm"}}, "proxy", 3128, "", "",
+      {"DIGEST",
+       {{"ProxyHost", "proxy"}, {"ProxyAuth", "DIGEST"}},
+       "proxy",
+       3128,
+       "",
+       "",
+       ProxyAuth::kDigest},
+      {"ntlm in lower case",
+       {{"ProxyHost", "proxy"}, {"ProxyAuth", "ntlm"}},
+       "proxy",
+       3128,
+       "",
+       "",
        ProxyAuth::kNone},
       {"Basic", {{"ProxyHost", "proxy"}, {"ProxyAuth", "Basic"}}, "proxy", 3128, "", "", ProxyAuth::kNone},
   };
@@ -191,7 +228,8 @@ TEST(ApplyProxySettings, OtherKeysUnreadWithoutHost) {
 
   Settings all{{{"ProxyHost", "p"}}, {}};
   frame.ApplyProxy(all.Reader());
-  EXPECT_EQ(all.reads, (std::vector<std::string>{"ProxyHost", "ProxyPort", "ProxyUser", "ProxyPass", "ProxyAuth"}));
+  EXPECT_EQ(all.reads,
+            (std::vector<std::string>{"ProxyHost", "ProxyPort", "ProxyUser", "ProxyPass", "ProxyAuth"}));
 }
 
 TEST(ApplyProxySettings, PortThatIsNoInteger) {

@@ -50,9 +50,10 @@ TEST_F(VersionRequestTest, StatusJudgement) {
         EXPECT_TRUE(fake.ui.events.empty());
       } else {
         ASSERT_EQ(fake.ui.reports.size(), 1u);
-        EXPECT_EQ(fake.ui.reports[0], ComposeErrorReport("Quillora Error: Failed to send ZOVK Version to the URL " +
-                                                             url + " (Status Code: " + std::to_string(status) + ").",
-                                                         {"Server: t"}, "body text"));
+        EXPECT_EQ(fake.ui.reports[0],
+                  ComposeErrorReport("Quillora Error: Failed to send ZOVK Version to the URL " + url +
+                                         " (Status Code: " + std::to_string(status) + ").",
+                                     {"Server: t"}, "body text"));
         EXPECT_FALSE(closed_at_report);
         EXPECT_TRUE(fake.ui.messages.empty());
       }

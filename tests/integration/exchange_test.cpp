@@ -29,8 +29,8 @@ namespace {
 
 std::string Le32(std::int32_t v) {
   const auto u = static_cast<std::uint32_t>(v);
-  return {static_cast<char>(u & 0xff), static_cast<char>((u >> 8) & 0xff), static_cast<char>((u >> 16) & 0xff),
-          static_cast<char>(u >> 24)};
+  return {static_cast<char>(u & 0xff), static_cast<char>((u >> 8) & 0xff),
+          static_cast<char>((u >> 16) & 0xff), static_cast<char>(u >> 24)};
 }
 
 std::string GroupContainer(const std::vector<std::string>& records) {
@@ -75,7 +75,8 @@ std::string FormValue(std::string_view value) {
 
 class JobForm : public TfrmMain {
  public:
-  JobForm(const Platform& platform, std::vector<std::string> args = {}) : TfrmMain(platform, std::move(args)) {}
+  JobForm(const Platform& platform, std::vector<std::string> args = {})
+      : TfrmMain(platform, std::move(args)) {}
   void ProcessClientPrintJob(std::string_view record) override { records.emplace_back(record); }
   std::vector<std::string> records;
 };
@@ -180,7 +181,8 @@ TEST_F(ExchangeTest, GzipThatDoesNotDecodeFailsEveryAttempt) {
   EXPECT_EQ(app_->Requests().size(), 6u);
   EXPECT_TRUE(form.records.empty());
   ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_TRUE(ui_.messages[0].text.starts_with("Unable to connect to '" + url + "'.")) << ui_.messages[0].text;
+  EXPECT_TRUE(ui_.messages[0].text.starts_with("Unable to connect to '" + url + "'."))
+      << ui_.messages[0].text;
 }
 
 TEST_F(ExchangeTest, VersionAndPingAppendTheirQuery) {
@@ -219,7 +221,8 @@ TEST_F(ExchangeTest, PrinterReportsOnTheWire) {
 }
 
 TEST_F(ExchangeTest, ErrorReportOfA404) {
-  app_->SetAnswer("/gone", {.status = 404, .headers = {{"X-Reason", "gone away"}, {"ETag", "\"v1\""}},
+  app_->SetAnswer("/gone", {.status = 404,
+                            .headers = {{"X-Reason", "gone away"}, {"ETag", "\"v1\""}},
                             .body = "Not here\r\nat all"});
   JobForm form(platform());
   const std::string url = app_->Url("http", "/gone?id=1");
@@ -227,17 +230,18 @@ TEST_F(ExchangeTest, ErrorReportOfA404) {
   form.ProcessPrintJob(url);
   ASSERT_EQ(ui_.reports.size(), 2u);
   const std::vector<std::string> headers{"X-Reason: gone away", "ETag: \"v1\"", "Content-Length: 16"};
-  EXPECT_EQ(ui_.reports[0], ComposeErrorReport("Quillora Error: Failed to send ZOVK Version to the URL " + url +
-                                                    " (Status Code: 404).",
-                                                headers, "Not here\r\nat all"));
+  EXPECT_EQ(ui_.reports[0], ComposeErrorReport("Quillora Error: Failed to send ZOVK Version to the URL " +
+                                                   url + " (Status Code: 404).",
+                                               headers, "Not here\r\nat all"));
   EXPECT_EQ(ui_.reports[0].substr(ui_.reports[0].find("Headers")),
             "Headers received from that URL:\r\n\r\n"
             "\"X-Reason: gone away\",\"ETag: \"\"v1\"\"\",\"Content-Length: 16\"\r\n\r\n"
             "Content received from that URL:\r\n\r\nNot here\r\nat all");
-  EXPECT_EQ(ui_.reports[1], ComposeErrorReport("Quillora Error: The URL " + url +
-                                                    " is not valid (Status Code: 404). The print job process was "
-                                                    "cancelled.",
-                                                headers, "Not here\r\nat all"));
+  EXPECT_EQ(ui_.reports[1],
+            ComposeErrorReport("Quillora Error: The URL " + url +
+                                   " is not valid (Status Code: 404). The print job process was "
+                                   "cancelled.",
+                               headers, "Not here\r\nat all"));
   EXPECT_EQ(ui_.events, (std::vector<std::string>{"report", "report(closed at once)"}));
 }
 
@@ -255,6 +259,16 @@ TEST_F(ExchangeTest, AnswerCutShortFailsEveryAttempt) {
   EXPECT_TRUE(form.records.empty());
 }
 
+TEST_F(ExchangeTest, RetryAfterAnAnswerThatBrokeOff) {
+  const std::string container = GroupContainer({"first record", "second record"});
+  app_->SetAnswers("/job", {{.body = container, .drop_after = 20}, {.body = container}});
+  JobForm form(platform());
+  form.ProcessPrintJob(app_->Url("http", "/job"));
+  EXPECT_EQ(app_->Requests().size(), 2u);
+  EXPECT_EQ(form.records, (std::vector<std::string>{"first record", "second record"}));
+  EXPECT_TRUE(ui_.events.empty());
+}
+
 TEST_F(ExchangeTest, UnreachablePort) {
   const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/v";
   JobForm form(platform());
@@ -262,8 +276,8 @@ TEST_F(ExchangeTest, UnreachablePort) {
   form.ProcessPrintJob(url);
   ASSERT_EQ(ui_.messages.size(), 2u);
   EXPECT_EQ(ui_.messages[0].text, "Could not connect to the URL '" + url + "'.");
-  EXPECT_TRUE(ui_.messages[1].text.starts_with("Unable to connect to '" + url +
-                                               "'. The print job process was cancelled.\r\nError Description: "))
+  EXPECT_TRUE(ui_.messages[1].text.starts_with(
+      "Unable to connect to '" + url + "'. The print job process was cancelled.\r\nError Description: "))
       << ui_.messages[1].text;
   EXPECT_NE(ui_.messages[1].text.find("onnect"), std::string::npos) << ui_.messages[1].text;
 }
@@ -300,7 +314,8 @@ TEST_F(ExchangeTest, CertificateFailureWalksTheLadder) {
   const std::string prefix =
       "Unable to connect to '" + url + "'. The print job process was cancelled.\r\nError Description: ";
   ASSERT_TRUE(ui_.messages[0].text.starts_with(prefix)) << ui_.messages[0].text;
-  EXPECT_NE(ui_.messages[0].text.find("certificate", prefix.size()), std::string::npos) << ui_.messages[0].text;
+  EXPECT_NE(ui_.messages[0].text.find("certificate", prefix.size()), std::string::npos)
+      << ui_.messages[0].text;
 }
 
 TEST_F(ExchangeTest, SilentServerEndsEachAttemptAfterTheSocketTimeout) {
@@ -368,8 +383,8 @@ TEST_F(ExchangeProxyTest, ProxyRefusesThePassword) {
   EXPECT_TRUE(app_->Requests().empty());
   // Over http the proxy answers itself (tinyproxy says 401); a tunnel it refuses is no answer.
   ASSERT_EQ(ui_.reports.size(), 1u);
-  EXPECT_TRUE(ui_.reports[0].starts_with("Quillora Error: Failed to send ZOVK Version to the URL " + http_url +
-                                         " (Status Code: 401)."))
+  EXPECT_TRUE(ui_.reports[0].starts_with("Quillora Error: Failed to send ZOVK Version to the URL " +
+                                         http_url + " (Status Code: 401)."))
       << ui_.reports[0];
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].text, "Could not connect to the URL '" + https_url + "'.");
@@ -383,10 +398,11 @@ TEST_F(ExchangeProxyTest, ProxyThatIsDown) {
   form.ProcessPrintJob(url);
   EXPECT_TRUE(app_->Requests().empty());
   ASSERT_EQ(ui_.messages.size(), 1u);
-  EXPECT_TRUE(ui_.messages[0].text.starts_with("Unable to connect to '" + url +
-                                               "'. The print job process was cancelled.\r\nError Description: "))
+  EXPECT_TRUE(ui_.messages[0].text.starts_with(
+      "Unable to connect to '" + url + "'. The print job process was cancelled.\r\nError Description: "))
       << ui_.messages[0].text;
-  EXPECT_NE(ui_.messages[0].text.find(std::to_string(proxy_->port())), std::string::npos) << ui_.messages[0].text;
+  EXPECT_NE(ui_.messages[0].text.find(std::to_string(proxy_->port())), std::string::npos)
+      << ui_.messages[0].text;
 }
 
 }  // namespace

@@ -78,8 +78,8 @@ class FakeHttpClient : public HttpClient {
       a = h_.answers.front();
       h_.answers.pop_front();
     }
+    body += a.body;  // with `raise`: the part that came before the failure
     if (a.raise) throw HttpError(*a.raise);
-    body += a.body;
     headers_ = a.headers;
     return a.status;
   }

@@ -166,7 +166,7 @@ class FakeHttp : public HttpClientFactory {
     int status = 200;
     std::string body;
     std::vector<std::string> headers;
-    std::optional<std::string> raise;  // HttpError message instead of an answer
+    std::optional<std::string> raise;  // HttpError message instead of an answer, after `body`
   };
   struct Call {
     std::string method;  // "GET" or "POST"
