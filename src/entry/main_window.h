@@ -64,6 +64,10 @@ class TfrmMain {
   void PrintRawCommands(std::string_view content);
   bool PrintToNetworkPrinter(const std::string& address, int port, std::string_view content);
 
+  // --- single files and file groups (printing/file_jobs_unsupported.cpp until they are built)
+  void PrintSingleFile(std::string_view content);
+  void PrintFileGroup(std::string_view content);
+
   // Job state: lives for the whole run, never reset between jobs.
   std::string JobTrayName;
   std::string JobPaperName;

@@ -7,6 +7,22 @@
 namespace zovk {
 
 // TcpSocket on POSIX sockets.
+//
+// Connect resolves with getaddrinfo (IPv4 and IPv6, tried in the resolver's order within one
+// time-out) and answers:
+//   0                      connected;
+//   an errno value         the connect failed: ECONNREFUSED (111) refused, ETIMEDOUT (110) no answer
+//                          within the time-out, ENETUNREACH (101), EHOSTUNREACH (113), ...
+// and raises SocketError for:
+//   a name that cannot be resolved: the resolver's code (glibc's negative EAI_* value, e.g. -2
+//                          "Name or service not known", -3 "Temporary failure in name resolution";
+//                          for EAI_SYSTEM the errno value) and gai_strerror's text;
+//   a port outside 0..65535: EINVAL (22), "Invalid port number N".
+// Send hands the whole buffer over, blocking, without SIGPIPE; failures are not reported.
+// Close(true) returns at once without waiting for the peer: once Send has handed every byte to
+// the kernel the connection is shut down for writing and the kernel still delivers what it has
+// queued (an abortive reset would throw queued data away); a connection whose data did not all
+// go out is reset. Close(false) waits up to 10 s for the data to be acknowledged.
 class PosixTcpSocketFactory : public TcpSocketFactory {
  public:
   std::unique_ptr<TcpSocket> Create() override;

@@ -26,7 +26,7 @@ class TcpSocket {
   virtual int Connect(const std::string& address, int port, int timeout_ms) = 0;
   // Hands the whole buffer to the connection; the outcome is not reported.
   virtual void Send(std::string_view data) = 0;
-  // Closes at once; `forced` drops unsent data instead of lingering.
+  // Closes at once; `forced`: without waiting for an orderly shutdown with the peer.
   virtual void Close(bool forced) = 0;
 };
 

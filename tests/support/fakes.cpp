@@ -13,6 +13,7 @@ class FakeTcpSocket : public TcpSocket {
     const auto it = f_.scripts.find(address);
     if (it != f_.scripts.end()) {
       if (it->second.raise) throw *it->second.raise;
+      if (it->second.raise_other) throw std::runtime_error(*it->second.raise_other);
       f_.connections[index_].connect_result = it->second.connect_result;
       return it->second.connect_result;
     }

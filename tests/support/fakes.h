@@ -148,6 +148,7 @@ class FakeTcpSocketFactory : public TcpSocketFactory {
   struct Script {
     int connect_result = 0;
     std::optional<SocketError> raise;
+    std::optional<std::string> raise_other;  // a std::runtime_error instead
   };
 
   std::unique_ptr<TcpSocket> Create() override;

@@ -1,0 +1,101 @@
+#!/bin/bash
+# Print benchmark on the main road: the local web application serves a job container, zovk4
+# downloads it and queues its raw data in a private cupsd (its default queue is stopped, so jobs
+# stay queued and no backend runs while we measure).
+#  1. A 1 KB raw job: process start to job queued, as a ratio to
+#     `curl -s -o f URL && lpr -o raw f` in the same run (pairs alternate; median of the ratios).
+#     Goal: <= 1.1x.
+#  2. A 100 MB raw job: peak resident memory of zovk4 as a multiple of the job size.
+#     Goal: <= 1.2 x size + 30 MB.
+#
+#   bench/print.sh [BUILD_DIR]      (default: build; RUNS=n pairs, default 21)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+[[ $build = /* ]] || build=$PWD/$build
+zovk4=$build/zovk4
+[ -x "$zovk4" ] || { echo "build $zovk4 first (cmake --build $build)" >&2; exit 1; }
+runs=${RUNS:-21}
+big=$((100 * 1024 * 1024))
+
+work=$(mktemp -d /tmp/zbench.XXXXXX)
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
+  cupsbox_stop "$work/cups" || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+source "$root/tests/sandbox/cupsbox.sh"
+cupsbox_start "$work/cups" >/dev/null
+cupsbox_add_capture_queue queue
+cupsdisable queue
+lpadmin -d queue
+
+python3 - "$work" "$big" <<'PY'
+import json, os, struct, sys
+work, big = sys.argv[1], int(sys.argv[2])
+def single(path, content):
+    rec_rest = content + b"\x00"  # kind 0: the default printer, no printer information
+    with open(path, "wb") as f:
+        f.write(b"cpj\x02" + struct.pack("<ii", len(content), len(rec_rest)) + rec_rest)
+small = (b"PCC=1|" + bytes(range(32, 127)) * 11)[:1024]
+single(os.path.join(work, "small.bin"), small)
+piece = bytes(range(256)) * 4096
+with open(os.path.join(work, "big.bin"), "wb") as f:
+    f.write(b"cpj\x02" + struct.pack("<ii", big, big + 1))
+    left = big
+    while left:
+        n = min(left, len(piece)); f.write(piece[:n]); left -= n
+    f.write(b"\x00")
+json.dump({"answers": {"/small": {"body_file": os.path.join(work, "small.bin")},
+                       "/big": {"body_file": os.path.join(work, "big.bin")}}},
+          open(os.path.join(work, "script.json"), "w"))
+PY
+
+python3 "$root/tests/sandbox/webapp.py" --ports-file "$work/ports" --script "$work/script.json" \
+  >"$work/webapp.log" 2>&1 &
+app=$!
+for _ in $(seq 1 200); do [ -s "$work/ports" ] && break; sleep 0.05; done
+port=$(awk '$1 == "http" {print $2}' "$work/ports")
+[ -n "$port" ] || { echo "the web application did not start" >&2; cat "$work/webapp.log" >&2; exit 1; }
+
+export XDG_CONFIG_HOME=$work/config  # no proxy from the user's settings
+export TEMP=$work/jobfiles
+mkdir -p "$TEMP"
+unset DISPLAY
+median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+jobs_now() { lpstat -o queue | wc -l; }
+
+# 1. Small job: time to queued.
+url="http://127.0.0.1:$port/small"
+before=$(jobs_now)
+ratios=(); ours=(); theirs=()
+for i in $(seq 0 "$runs"); do
+  t0=$(date +%s%N); "$zovk4" "quilloraiv:$url"; t1=$(date +%s%N)
+  curl -s -o "$work/f" "$url" && lpr -o raw "$work/f"; t2=$(date +%s%N)
+  [ "$i" = 0 ] && continue  # warm-up pair
+  ours+=("$((t1 - t0))"); theirs+=("$((t2 - t1))")
+  ratios+=("$(awk -v o="$((t1 - t0))" -v c="$((t2 - t1))" 'BEGIN {print o / c}')")
+done
+queued=$(( $(jobs_now) - before ))
+[ "$queued" = $((2 * (runs + 1))) ] || { echo "expected $((2 * (runs + 1))) queued jobs, found $queued" >&2; exit 1; }
+ms() { awk -v n="$1" 'BEGIN {printf "%.1f", n / 1e6}'; }
+echo "1 KB raw job, start to queued ($runs pairs): zovk4 $(ms "$(printf '%s\n' "${ours[@]}" | median)") ms," \
+  "curl + lpr $(ms "$(printf '%s\n' "${theirs[@]}" | median)") ms," \
+  "ratio $(printf '%s\n' "${ratios[@]}" | median | awk '{printf "%.2f", $1}')x (goal <= 1.1x)"
+
+# 2. Big job: peak memory.
+url="http://127.0.0.1:$port/big"
+peaks=()
+for _ in 1 2 3; do
+  rm -f "$TEMP"/*
+  peaks+=("$(/usr/bin/time -f %M "$zovk4" "quilloraiv:$url" 2>&1 >/dev/null | tail -1)")
+  cancel -a queue
+done
+peak_kb=$(printf '%s\n' "${peaks[@]}" | median)
+awk -v kb="$peak_kb" -v size="$big" 'BEGIN {
+  mb = kb / 1024; job = size / 1048576
+  printf "100 MB raw job: peak resident memory %.1f MB = %.2f x the job size (goal <= 1.2 x + 30 MB = %.0f MB)\n",
+    mb, kb * 1024 / size, 1.2 * job + 30 }'

@@ -1,0 +1,36 @@
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
+
+#include "platform/gtk_ui.h"
+
+namespace zovk {
+
+std::optional<PrintDialogChoice> GtkUi::ShowPrintDialog() {
+  // After the main window was closed the dialog ends as cancelled without being shown.
+  if (run_.Terminating()) return std::nullopt;
+  EnsureGtk();
+
+  // Only CUPS queues: the printer object knows no "Print to File" or "lpr" pseudo-printers.
+  g_object_set(gtk_settings_get_default(), "gtk-print-backends", "cups", nullptr);
+
+  GtkWidget* dialog = gtk_print_unix_dialog_new("Print", nullptr);
+  GtkPrintUnixDialog* print_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
+  gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+
+  std::optional<PrintDialogChoice> choice;
+  if (response == GTK_RESPONSE_OK) {
+    GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(print_dialog);
+    GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(print_dialog);
+    if (printer != nullptr) {
+      choice = PrintDialogChoice{gtk_printer_get_name(printer), gtk_print_settings_get_n_copies(settings)};
+    }
+    g_object_unref(settings);
+  }
+  gtk_widget_destroy(dialog);
+  // Let the window go away before the job runs.
+  while (gtk_events_pending()) gtk_main_iteration();
+  return choice;
+}
+
+}  // namespace zovk

@@ -1,0 +1,147 @@
+#include "platform/posix_tcp_socket.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+
+namespace zovk {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct AddrInfoDeleter {
+  void operator()(addrinfo* p) const { ::freeaddrinfo(p); }
+};
+using AddrInfoPtr = std::unique_ptr<addrinfo, AddrInfoDeleter>;
+
+AddrInfoPtr Resolve(const std::string& address, int port) {
+  if (port < 0 || port > 65535) {
+    throw SocketError(EINVAL, "Invalid port number " + std::to_string(port));
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* list = nullptr;
+  const int rc = ::getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &list);
+  if (rc == EAI_SYSTEM) {
+    const int err = errno;
+    throw SocketError(err, std::strerror(err));
+  }
+  if (rc != 0) throw SocketError(rc, ::gai_strerror(rc));
+  return AddrInfoPtr(list);
+}
+
+// One non-blocking connect attempt; 0 and a blocking descriptor in `fd`, or an errno value.
+int ConnectOne(const addrinfo& ai, Clock::time_point deadline, int& fd) {
+  const int s = ::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai.ai_protocol);
+  if (s < 0) return errno;
+  int err = 0;
+  if (::connect(s, ai.ai_addr, ai.ai_addrlen) != 0) {
+    err = errno;
+    if (err == EINPROGRESS) {
+      err = ETIMEDOUT;
+      for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) break;
+        pollfd p{s, POLLOUT, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+          err = errno;
+          break;
+        }
+        if (n == 0) break;
+        socklen_t len = sizeof err;
+        if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+        break;
+      }
+    }
+  }
+  if (err == 0) {
+    const int flags = ::fcntl(s, F_GETFL);
+    if (flags < 0 || ::fcntl(s, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
+  }
+  if (err != 0) {
+    ::close(s);
+    return err;
+  }
+  fd = s;
+  return 0;
+}
+
+class PosixTcpSocket : public TcpSocket {
+ public:
+  PosixTcpSocket() = default;
+  ~PosixTcpSocket() override { Close(true); }
+  PosixTcpSocket(const PosixTcpSocket&) = delete;
+  PosixTcpSocket& operator=(const PosixTcpSocket&) = delete;
+
+  int Connect(const std::string& address, int port, int timeout_ms) override {
+    Close(true);
+    const AddrInfoPtr list = Resolve(address, port);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    int err = ETIMEDOUT;
+    for (const addrinfo* ai = list.get(); ai != nullptr; ai = ai->ai_next) {
+      err = ConnectOne(*ai, deadline, fd_);
+      if (err == 0 || Clock::now() >= deadline) break;
+    }
+    return err;
+  }
+
+  void Send(std::string_view data) override {
+    if (fd_ < 0) return;
+    size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      done += static_cast<size_t>(n);
+    }
+    sent_all_ = true;
+  }
+
+  void Close(bool forced) override {
+    if (fd_ < 0) return;
+    if (sent_all_) {
+      // Unread bytes from the peer would make close() reset the connection and drop what is
+      // still queued for it, so they are read away first.
+      char sink[4096];
+      while (::recv(fd_, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+      }
+      ::shutdown(fd_, SHUT_WR);
+      if (!forced) SetLinger(true, 10);
+    } else {
+      SetLinger(true, 0);
+    }
+    ::close(fd_);
+    fd_ = -1;
+    sent_all_ = false;
+  }
+
+ private:
+  void SetLinger(bool on, int seconds) {
+    const linger l{on ? 1 : 0, seconds};
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+  }
+
+  int fd_ = -1;
+  bool sent_all_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TcpSocket> PosixTcpSocketFactory::Create() { return std::make_unique<PosixTcpSocket>(); }
+
+}  // namespace zovk

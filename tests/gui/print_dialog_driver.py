@@ -1,0 +1,72 @@
+"""Drives the print dialog of a process under test (not a test of its own).
+
+    print_dialog_driver.py APP_NAME cancel|print COPIES OUT_JSON
+
+Waits for the window titled "Print", reads the printer names it lists through AT-SPI, writes
+them to OUT_JSON, then cancels with Escape or sets the copies and prints with Return.
+"""
+import json
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "sandbox"))
+import guitools as gt  # noqa: E402
+
+gt.use_system_python()
+import pyatspi  # noqa: E402
+
+app_name, mode, copies, out_path = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+wid = gt.wait_window("Print", timeout=30)
+
+
+def walk(acc, found):
+    role = acc.getRoleName()
+    found.setdefault(role, []).append(acc)
+    for i in range(acc.childCount):
+        child = acc.getChildAtIndex(i)
+        if child is not None:
+            walk(child, found)
+
+
+def dialog_parts():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.name != app_name:
+            continue
+        for win in app:
+            if win is not None and win.name == "Print":
+                found = {}
+                walk(win, found)
+                return found
+    return {}
+
+
+# The printer list fills in asynchronously; wait until the sandbox queues are listed.
+wanted = set(os.environ.get("ZOVK_EXPECT_PRINTERS", "").split(",")) - {""}
+names = []
+deadline = time.monotonic() + 30
+while time.monotonic() < deadline:
+    try:
+        parts = dialog_parts()
+        names = sorted({c.name for c in parts.get("table cell", []) if c.name})
+        if wanted <= set(names):
+            break
+    except Exception:  # the tree changes while it is read
+        pass
+    time.sleep(0.2)
+with open(out_path, "w") as f:
+    json.dump(names, f)
+print("print dialog lists:", names)
+
+if mode == "cancel":
+    gt.close_window(wid, "Escape")
+else:
+    # The default printer is selected once listed; give GTK a moment to settle the selection.
+    time.sleep(0.5)
+    if copies != 1:
+        spin = [s for s in dialog_parts().get("spin button", [])]
+        if not spin:
+            gt.fail("no copies field in the print dialog")
+        spin[0].queryEditableText().setTextContents(str(copies))
+        spin[0].queryAction().doAction(0) if spin[0].queryAction().nActions else None
+    gt.close_window(wid, "Return")

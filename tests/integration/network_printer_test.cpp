@@ -1,0 +1,188 @@
+// Raw data to a network printer over real loopback sockets.
+#include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <netdb.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <regex>
+#include <set>
+
+#include "entry/main_window.h"
+#include "platform/posix_process.h"
+#include "platform/posix_tcp_socket.h"
+#include "support/fakes.h"
+#include "support/job_records.h"
+#include "support/tcp_listener.h"
+
+namespace zovk::testing {
+namespace {
+
+std::string SelfPath() {
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+bool UnderCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
+// A main window on fakes, except for the real POSIX sockets.
+struct RealSockets {
+  FakePlatform fp;
+  PosixTcpSocketFactory sockets;
+  TfrmMain form{Platform{fp.ui, fp.printer, fp.http, sockets, fp.processes, fp.run}, {}};
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> t;
+    for (const auto& m : fp.ui.messages) t.push_back(m.text);
+    return t;
+  }
+};
+
+TEST(PosixTcpSocket, ConnectsSendsAndClosesWithoutReset) {
+  TcpListener printer;
+  PosixTcpSocketFactory factory;
+  auto socket = factory.Create();
+  ASSERT_EQ(socket->Connect("127.0.0.1", printer.Port(), 1500), 0);
+  socket->Send(
+      std::string("\x1b"
+                  "E\x00\xff",
+                  4));
+  socket->Close(true);
+  const auto conns = printer.WaitForConnections(1);
+  ASSERT_EQ(conns.size(), 1u);
+  EXPECT_EQ(conns[0].bytes, std::string("\x1b"
+                                        "E\x00\xff",
+                                        4));
+  EXPECT_FALSE(conns[0].ended_by_reset);
+}
+
+TEST(PosixTcpSocket, HostNameIsResolved) {
+  TcpListener printer;
+  PosixTcpSocketFactory factory;
+  auto socket = factory.Create();
+  ASSERT_EQ(socket->Connect("localhost", printer.Port(), 1500), 0);
+  socket->Send("x");
+  socket->Close(true);
+  EXPECT_EQ(printer.WaitForConnections(1)[0].bytes, "x");
+}
+
+TEST(PosixTcpSocket, ErrorCodes) {
+  PosixTcpSocketFactory factory;
+  EXPECT_EQ(factory.Create()->Connect("127.0.0.1", TcpListener::ClosedPort(), 1500), ECONNREFUSED);
+  try {
+    factory.Create()->Connect("127.0.0.1", 70000, 1500);
+    FAIL() << "no SocketError";
+  } catch (const SocketError& e) {
+    EXPECT_EQ(e.code(), EINVAL);
+    EXPECT_STREQ(e.what(), "Invalid port number 70000");
+  }
+}
+
+TEST(PosixTcpSocket, UnansweredConnectTimesOut) {
+  StalledPort stalled;
+  PosixTcpSocketFactory factory;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(factory.Create()->Connect("127.0.0.1", stalled.Port(), 1500), ETIMEDOUT);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(ms, 1400);
+  EXPECT_LT(ms, 10000);
+}
+
+// The close must not throw away what the kernel still holds for a slow printer.
+TEST(PosixTcpSocket, LargeJobReachesASlowPrinterWhole) {
+  TcpListener printer(/*first_read_delay_ms=*/400);
+  std::string data(16 << 20, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 % 251);
+  PosixTcpSocketFactory factory;
+  auto socket = factory.Create();
+  ASSERT_EQ(socket->Connect("127.0.0.1", printer.Port(), 1500), 0);
+  socket->Send(data);
+  socket->Close(true);
+  const auto conns = printer.WaitForConnections(1, 30000);
+  EXPECT_FALSE(conns[0].ended_by_reset);
+  EXPECT_EQ(conns[0].bytes.size(), data.size());
+  EXPECT_TRUE(conns[0].bytes == data);
+}
+
+TEST(NetworkPrinter, EveryCopyOnAConnectionOfItsOwn) {
+  TcpListener printer;
+  RealSockets s;
+  s.form.ProcessClientPrintJob(
+      JobRecordBytes("PCC=3|\x1b%-12345X@PJL JOB\r\n", 4, "|127.0.0.1|" + std::to_string(printer.Port())));
+  const auto conns = printer.WaitForConnections(3);
+  ASSERT_EQ(conns.size(), 3u);
+  for (const auto& c : conns) {
+    EXPECT_EQ(c.bytes, "\x1b%-12345X@PJL JOB\r\n");
+    EXPECT_FALSE(c.ended_by_reset);
+  }
+  EXPECT_TRUE(s.fp.ui.messages.empty());
+  EXPECT_FALSE(s.form.Closed());
+}
+
+TEST(NetworkPrinter, RefusedConnectionsShowOneMessageEach) {
+  RealSockets s;
+  const int port = TcpListener::ClosedPort();
+  s.form.ProcessClientPrintJob(JobRecordBytes("PCC=2|data", 4, "127.0.0.1||" + std::to_string(port)));
+  const std::string m = "Could not connect to \"127.0.0.1\". Connection Error: 111";
+  EXPECT_EQ(s.Messages(), (std::vector<std::string>{m, m}));
+  EXPECT_EQ(s.fp.ui.messages[0].caption, "Quillora Error");
+  EXPECT_TRUE(s.form.Closed());
+}
+
+TEST(NetworkPrinter, PortOutsideTheTcpRange) {
+  RealSockets s;
+  EXPECT_FALSE(s.form.PrintToNetworkPrinter("127.0.0.1", 70000, "data"));
+  EXPECT_EQ(s.Messages(),
+            std::vector<std::string>{
+                "Could not connect to \"127.0.0.1\".\r\nError: 22 - Invalid port number 70000"});
+}
+
+// Name resolution failing must send nothing: the case runs again in a network namespace that
+// has nothing but loopback, so no query can leave the machine.
+TEST(NetworkPrinter, UnresolvableNameInANamespaceWithOnlyLoopback) {
+  if (std::getenv("ZOVK_IN_NETNS") == nullptr) {
+    if (::geteuid() != 0 || ::access("/usr/bin/unshare", X_OK) != 0) {
+      if (UnderCi()) FAIL() << "needs root and unshare (CI=true)";
+      GTEST_SKIP() << "needs root and unshare to make a network namespace";
+    }
+    ::setenv("ZOVK_IN_NETNS", "1", 1);
+    PosixProcessRunner runner;
+    const int rc = runner.Run({"unshare", "-n", "--", "/bin/sh", "-c",
+                               "ip link set lo up && exec \"$0\" \"$@\"", SelfPath(),
+                               "--gtest_filter=NetworkPrinter.UnresolvableNameInANamespaceWithOnlyLoopback"});
+    ::unsetenv("ZOVK_IN_NETNS");
+    EXPECT_EQ(rc, 0) << "the run inside the namespace failed (its output is above)";
+    return;
+  }
+
+  // Inside the namespace: prove it has only loopback.
+  ifaddrs* list = nullptr;
+  ASSERT_EQ(::getifaddrs(&list), 0);
+  std::set<std::string> names;
+  for (ifaddrs* a = list; a != nullptr; a = a->ifa_next) names.insert(a->ifa_name);
+  ::freeifaddrs(list);
+  ASSERT_EQ(names, std::set<std::string>{"lo"});
+
+  RealSockets s;
+  EXPECT_FALSE(s.form.PrintToNetworkPrinter("printer.zovk-test.invalid", 9100, "PCC=2|data"));
+  ASSERT_EQ(s.fp.ui.messages.size(), 2u);
+  const std::regex form(
+      "Could not connect to \"printer\\.zovk-test\\.invalid\"\\.\r\nError: (-?[0-9]+) - (.+)");
+  std::smatch m;
+  const std::string text = s.fp.ui.messages[0].text;
+  ASSERT_TRUE(std::regex_match(text, m, form)) << text;
+  const int code = std::stoi(m[1]);
+  EXPECT_TRUE(code == EAI_NONAME || code == EAI_AGAIN) << code;
+  EXPECT_EQ(m[2], ::gai_strerror(code));
+  std::cout << "resolver answer: " << text.substr(text.find("Error: ")) << "\n";
+}
+
+}  // namespace
+}  // namespace zovk::testing

@@ -1,0 +1,199 @@
+// The GTK print dialog: with the sandbox printers on a private X display, and ending at once
+// once the main window was closed.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+
+#include "entry/main_window.h"
+#include "platform/gtk_ui.h"
+#include "platform/posix_process.h"
+#include "support/cups_sandbox.h"
+#include "support/fakes.h"
+#include "support/job_records.h"
+
+extern char** environ;
+
+namespace zovk::testing {
+namespace {
+
+std::string SelfPath() {
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+std::string CurrentTestName() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+// Runs this test again inside a private X session and returns its exit status; -1 when the
+// caller already runs inside one.
+int RunInXSession() {
+  if (std::getenv("XSESSION_DISPLAY") != nullptr) return -1;
+  PosixProcessRunner runner;
+  return runner.Run({"bash", std::string(ZOVK_SOURCE_DIR) + "/tests/sandbox/xsession.sh", SelfPath(),
+                     "--gtest_filter=" + CurrentTestName()});
+}
+
+#define ZOVK_IN_X_SESSION()                                                              \
+  do {                                                                                   \
+    const int zovk_rc_ = RunInXSession();                                                \
+    if (zovk_rc_ == 77) {                                                                \
+      if (CupsSandbox::UnderCi()) FAIL() << "no X session possible (CI=true)";           \
+      GTEST_SKIP() << "Xvfb or dbus-run-session is missing";                             \
+    }                                                                                    \
+    if (zovk_rc_ >= 0) {                                                                 \
+      EXPECT_EQ(zovk_rc_, 0) << "the run in the X session failed (its output is above)"; \
+      return;                                                                            \
+    }                                                                                    \
+  } while (0)
+
+// The dialog driver, started beside the dialog; Wait returns its exit status.
+class Driver {
+ public:
+  Driver(const std::string& mode, int copies, const std::string& out) {
+    const std::string script = std::string(ZOVK_SOURCE_DIR) + "/tests/gui/print_dialog_driver.py";
+    const std::string app = "zovk4";  // the toolkit's program name, which AT-SPI shows
+    std::vector<std::string> argv{"python3", script, app, mode, std::to_string(copies), out};
+    std::vector<char*> p;
+    for (auto& a : argv) p.push_back(a.data());
+    p.push_back(nullptr);
+    if (::posix_spawnp(&pid_, "python3", nullptr, nullptr, p.data(), environ) != 0) pid_ = -1;
+  }
+  int Wait() {
+    if (pid_ > 0) {
+      int status = 0;
+      if (::waitpid(pid_, &status, 0) < 0) return -1;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      pid_ = -1;
+    }
+    return status_;
+  }
+  // Cancels the dialog should the driver end (or hang) without closing it, so a failing test
+  // never waits for a user who is not there.
+  void GuardDialog() {
+    started_ = std::chrono::steady_clock::now();
+    g_timeout_add(200, &Driver::Watch, this);
+  }
+  ~Driver() {
+    if (watching_) g_source_remove_by_user_data(this);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      Wait();
+    }
+  }
+
+ private:
+  static gboolean Watch(gpointer self_ptr) {
+    auto* self = static_cast<Driver*>(self_ptr);
+    self->watching_ = true;
+    int status = 0;
+    if (self->pid_ > 0 && ::waitpid(self->pid_, &status, WNOHANG) == self->pid_) {
+      self->status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      self->pid_ = -1;
+      self->ended_ = std::chrono::steady_clock::now();
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const bool driver_gone = self->pid_ < 0 && now - self->ended_ > std::chrono::seconds(5);
+    if (!driver_gone && now - self->started_ < std::chrono::seconds(60)) return G_SOURCE_CONTINUE;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w != nullptr; w = w->next) {
+      if (GTK_IS_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+    }
+    g_list_free(windows);
+    self->watching_ = false;
+    return G_SOURCE_REMOVE;
+  }
+
+  pid_t pid_ = -1;
+  int status_ = -1;
+  bool watching_ = false;
+  std::chrono::steady_clock::time_point started_, ended_;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(PrintDialog, EndsAtOnceWithoutADisplayAfterTheMainWindowWasClosed) {
+  // No display at all: the dialog must not even try to start the toolkit.
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  ::unsetenv("DISPLAY");
+  FakePlatform fp;
+  GtkUi ui(fp.run);
+  TfrmMain form(Platform{ui, fp.printer, fp.http, fp.sockets, fp.processes, fp.run}, {});
+  form.Close();
+  form.ProcessClientPrintJob(JobRecordBytes("data", 5));
+  EXPECT_FALSE(form.PrinterChosenByDialog);
+  EXPECT_TRUE(fp.processes.runs.empty());
+  if (display) ::setenv("DISPLAY", saved.c_str(), 1);
+}
+
+class PrintDialogWindow : public ::testing::Test {
+ protected:
+  void StartSandbox() {
+    cups_ = std::make_unique<CupsSandbox>();
+    cups_->AddCaptureQueue("capture");
+    cups_->AddCaptureQueue("office");
+    cups_->SetDefault("capture");
+    ::setenv("ZOVK_EXPECT_PRINTERS", "capture,office", 1);
+    out_ = cups_->Dir() + "/dialog.json";
+  }
+  std::unique_ptr<CupsSandbox> cups_;
+  std::string out_;
+};
+
+TEST_F(PrintDialogWindow, ListsTheSandboxPrintersAndCancels) {
+  ZOVK_IN_X_SESSION();
+  ZOVK_REQUIRE_CUPSD();
+  StartSandbox();
+  RunState run;
+  GtkUi ui(run);
+  Driver driver("cancel", 1, out_);
+  driver.GuardDialog();
+  const auto choice = ui.ShowPrintDialog();
+  EXPECT_EQ(driver.Wait(), 0);
+  EXPECT_FALSE(choice.has_value());
+  const std::string listed = ReadAll(out_);
+  EXPECT_NE(listed.find("\"capture\""), std::string::npos) << listed;
+  EXPECT_NE(listed.find("\"office\""), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("Print to File"), std::string::npos) << listed;
+}
+
+TEST_F(PrintDialogWindow, ConfirmedGivesTheChosenQueueAndCopies) {
+  ZOVK_IN_X_SESSION();
+  ZOVK_REQUIRE_CUPSD();
+  StartSandbox();
+  RunState run;
+  GtkUi ui(run);
+  Driver driver("print", 3, out_);
+  driver.GuardDialog();
+  const auto choice = ui.ShowPrintDialog();
+  EXPECT_EQ(driver.Wait(), 0);
+  ASSERT_TRUE(choice.has_value());
+  EXPECT_EQ(choice->printer_name, "capture");
+  EXPECT_EQ(choice->copies, 3);
+}
+
+TEST_F(PrintDialogWindow, ClosedMainWindowShowsNothing) {
+  ZOVK_IN_X_SESSION();
+  RunState run;
+  run.Terminate();
+  GtkUi ui(run);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(ui.ShowPrintDialog().has_value());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+}  // namespace
+}  // namespace zovk::testing

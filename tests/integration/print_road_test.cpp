@@ -1,0 +1,88 @@
+// The main road on the real binary: a "quilloraiv:" URL, the download from the local web
+// application, the records printed into the private cupsd and to a network printer over TCP.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+
+#include "platform/posix_process.h"
+#include "support/cups_sandbox.h"
+#include "support/job_records.h"
+#include "support/sandbox.h"
+#include "support/tcp_listener.h"
+#include "support/web_app.h"
+
+namespace zovk::testing {
+namespace {
+
+class PrintRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZOVK_REQUIRE_CUPSD();
+    ZOVK_REQUIRE_TOOLS("python3", "openssl");
+    const char* binary = std::getenv("ZOVK_BINARY");
+    if (binary == nullptr) GTEST_FAIL() << "ZOVK_BINARY is not set (run through ctest)";
+    binary_ = binary;
+    cups_ = std::make_unique<CupsSandbox>();
+    cups_->AddCaptureQueue("capture");
+    cups_->AddCaptureQueue("office");
+    cups_->SetDefault("capture");
+    app_ = std::make_unique<WebApp>();
+    temp_ = std::make_unique<ScratchDir>("zovk-road");
+    ::setenv("TEMP", temp_->path().c_str(), 1);
+    ::unsetenv("DISPLAY");  // a run that wanted a window would fail instead of waiting
+  }
+  void TearDown() override { ::unsetenv("TEMP"); }
+
+  int RunJob(const std::string& path) {
+    PosixProcessRunner runner;
+    return runner.Run({binary_, "quilloraiv:" + app_->Url("http", path)});
+  }
+
+  std::string binary_;
+  std::unique_ptr<CupsSandbox> cups_;
+  std::unique_ptr<WebApp> app_;
+  std::unique_ptr<ScratchDir> temp_;
+};
+
+TEST_F(PrintRoad, SingleRawJobOnTheDefaultPrinter) {
+  const std::string data("\x1b%-12345X@PJL\r\nhello\0\xff\x0c", 21);
+  app_->SetAnswer("/job", {.body = SingleJobContainer(JobRecordBytes("PCC=2|" + data, 0))});
+  EXPECT_EQ(RunJob("/job?id=17"), 0);
+  const auto ids = cups_->JobIds("capture");
+  ASSERT_EQ(ids.size(), 1u);
+  const auto job = cups_->WaitForCapture("capture", ids[0]);
+  EXPECT_EQ(job.bytes, data);
+  EXPECT_EQ(job.copies, 2);
+  const auto requests = app_->Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target, "/job?id=17");
+}
+
+TEST_F(PrintRoad, JobGroupOverCupsAndTcp) {
+  TcpListener network_printer;
+  const std::vector<std::string> records{
+      JobRecordBytes("to the office", 1, "office|0|Tray 2|A4"),
+      JobRecordBytes("skipped", 200),
+      JobRecordBytes("PCC=2|over tcp", 4, "127.0.0.1||" + std::to_string(network_printer.Port())),
+      JobRecordBytes("PCC=3|fallen back", 1, "Front Desk|1"),
+  };
+  app_->SetAnswer("/group", {.body = JobGroupContainer(records)});
+  EXPECT_EQ(RunJob("/group"), 0);
+
+  const auto office = cups_->JobIds("office");
+  ASSERT_EQ(office.size(), 1u);
+  EXPECT_EQ(cups_->WaitForCapture("office", office[0]).bytes, "to the office");
+  const auto conns = network_printer.WaitForConnections(2);
+  ASSERT_EQ(conns.size(), 2u);
+  EXPECT_EQ(conns[0].bytes, "over tcp");
+  EXPECT_EQ(conns[1].bytes, "over tcp");
+  const auto capture = cups_->JobIds("capture");
+  ASSERT_EQ(capture.size(), 1u);
+  const auto job = cups_->WaitForCapture("capture", capture[0]);
+  EXPECT_EQ(job.bytes, "fallen back");
+  EXPECT_EQ(job.copies, 3);
+}
+
+}  // namespace
+}  // namespace zovk::testing

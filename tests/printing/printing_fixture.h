@@ -1,0 +1,63 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "entry/main_window.h"
+#include "support/fakes.h"
+#include "support/job_records.h"
+
+namespace zovk::testing {
+
+// A main window on fakes, with three installed printers (the first is the default) and a
+// private temporary directory.
+class PrintingTest : public ::testing::Test {
+ protected:
+  PrintingTest() {
+    fp.printer = FakePrinter({"Office Laser", "Front Desk", "B\xC3\xBCro"});
+    char tmpl[] = "/tmp/zovk-printing-XXXXXX";
+    temp_dir_ = ::mkdtemp(tmpl);
+    if (const char* old = ::getenv("TEMP")) old_temp_ = old;
+    ::setenv("TEMP", temp_dir_.c_str(), 1);
+  }
+  ~PrintingTest() override {
+    if (old_temp_) {
+      ::setenv("TEMP", old_temp_->c_str(), 1);
+    } else {
+      ::unsetenv("TEMP");
+    }
+    std::filesystem::remove_all(temp_dir_);
+  }
+
+  // The argument vectors of every program run, in order.
+  const std::vector<std::vector<std::string>>& Runs() const { return fp.processes.runs; }
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> t;
+    for (const auto& m : fp.ui.messages) t.push_back(m.text);
+    return t;
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The lpr argument vector for a raw job on `queue`, with the file it printed.
+  static std::vector<std::string> Lpr(int copies, const std::string& queue, const std::string& path) {
+    return {"lpr", "-#" + std::to_string(copies), "-P" + queue, "-o", "raw", path};
+  }
+
+  FakePlatform fp;
+  TfrmMain form{fp.platform(), {}};
+  std::string temp_dir_;
+
+ private:
+  std::optional<std::string> old_temp_;
+};
+
+}  // namespace zovk::testing

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "platform/int_text.h"
+#include "platform/temp_files.h"
+#include "printing/printing_fixture.h"
+
+namespace zovk::testing {
+namespace {
+
+using RawData = PrintingTest;
+
+TEST_F(RawData, CopiesPrefix) {
+  const struct {
+    const char* name;
+    std::string content;
+    int copies;
+    int start;
+  } cases[] = {
+      {"no prefix", "hello world", 1, 0},
+      {"three copies", "PCC=3|data", 3, 6},
+      {"exactly six bytes are no prefix", "PCC=1|", 1, 0},
+      {"any non-digit ends the digits", "PCC=12Xdata", 12, 7},
+      {"leading zeros", "PCC=007|data", 7, 8},
+      {"zero copies", "PCC=0|data", 0, 6},
+      {"lower-case prefix is data", "pcc=3|data", 1, 0},
+      {"largest count", "PCC=2147483647|x", 2147483647, 15},
+      {"digits to the end leave no data", "PCC=123", 123, 7},
+      {"digits to the end, longer", "PCC=000042", 42, 10},
+      {"bar right after the digits at the end", "PCC=12|", 12, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form.RawDataStart = -99;
+    EXPECT_EQ(form.ParseCopiesPrefix(c.content), c.copies);
+    EXPECT_EQ(form.RawDataStart, c.start);
+  }
+}
+
+TEST_F(RawData, CopiesPrefixWithoutAValidNumberRaises) {
+  for (const std::string content :
+       {"PCC=|data", "PCC=Xdata", "PCC=2147483648|x", "PCC=99999999999999999999|x"}) {
+    SCOPED_TRACE(content);
+    EXPECT_THROW(form.ParseCopiesPrefix(content), ConvertError);
+    EXPECT_THROW(form.PrintRawCommands(content), ConvertError);
+    EXPECT_THROW(form.PrintToNetworkPrinter("10.0.0.5", 9100, content), ConvertError);
+  }
+  EXPECT_TRUE(Runs().empty());
+  EXPECT_EQ(fp.sockets.created, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(temp_dir_));
+}
+
+TEST_F(RawData, LprGetsTheQueueAndPathAsData) {
+  const std::string names[] = {"Front Desk", "$(touch /tmp/zovk-pwned)", "Bob's \"Best\" Printer",
+                               "a;b|c&d `x`"};
+  FakePrinter printer(std::vector<std::string>(std::begin(names), std::end(names)));
+  fp.printer = printer;
+  const std::regex guid_path(temp_dir_ +
+                             "/[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
+  for (size_t i = 0; i < std::size(names); ++i) {
+    SCOPED_TRACE(names[i]);
+    fp.printer.SetPrinterIndex(static_cast<int>(i));
+    form.PrintRawCommands(std::string("PCC=2|\x1b%-12345X@PJL\r\n\x00\xff", 23));
+    const auto& argv = Runs().back();
+    ASSERT_EQ(argv.size(), 6u);
+    EXPECT_EQ(argv, Lpr(2, QueueName(names[i]), argv[5]));
+    EXPECT_TRUE(std::regex_match(argv[5], guid_path)) << argv[5];
+    EXPECT_EQ(ReadFile(argv[5]), std::string("\x1b%-12345X@PJL\r\n\x00\xff", 17));
+  }
+  EXPECT_EQ(Runs()[0][2], "-PFront_Desk");
+  EXPECT_EQ(Runs()[1][2], "-P$(touch_/tmp/zovk-pwned)");
+  // Every job leaves a file of its own behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_dir_), {}), 4);
+}
+
+TEST_F(RawData, LprCopiesAndData) {
+  const struct {
+    std::string content;
+    int copies;
+    std::string data;
+  } cases[] = {
+      {"PCC=007|abc", 7, "abc"}, {"PCC=0|abc", 0, "abc"},       {"PCC=12Xabc", 12, "abc"},
+      {"PCC=1|", 1, "PCC=1|"},   {"pcc=3|abc", 1, "pcc=3|abc"}, {"PCC=123", 123, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    form.PrintRawCommands(c.content);
+    EXPECT_EQ(Runs().back()[1], "-#" + std::to_string(c.copies));
+    EXPECT_EQ(ReadFile(Runs().back()[5]), c.data);
+  }
+}
+
+TEST_F(RawData, LprFailureIsIgnored) {
+  fp.processes.run_result = 1;
+  EXPECT_NO_THROW(form.PrintRawCommands("data"));
+  EXPECT_TRUE(fp.ui.messages.empty());
+  EXPECT_FALSE(form.Closed());
+}
+
+TEST_F(RawData, TemporaryFileErrorStopsBeforeLpr) {
+  ::setenv("TEMP", (temp_dir_ + "/missing").c_str(), 1);
+  EXPECT_THROW(form.PrintRawCommands("data"), FileError);
+  EXPECT_TRUE(Runs().empty());
+}
+
+TEST_F(RawData, NetworkCopiesEachOnANewConnection) {
+  EXPECT_TRUE(form.PrintToNetworkPrinter("printer.lan", 9100,
+                                         "PCC=3|\x1b"
+                                         "E"));
+  ASSERT_EQ(fp.sockets.connections.size(), 3u);
+  EXPECT_EQ(fp.sockets.created, 3);
+  EXPECT_EQ(fp.sockets.destroyed, 3);
+  for (const auto& c : fp.sockets.connections) {
+    EXPECT_EQ(c.address, "printer.lan");
+    EXPECT_EQ(c.port, 9100);
+    EXPECT_EQ(c.timeout_ms, 1500);
+    EXPECT_EQ(c.sent, std::vector<std::string>{"\x1b"
+                                               "E"});
+    EXPECT_TRUE(c.closed);
+    EXPECT_TRUE(c.forced);
+  }
+  EXPECT_TRUE(fp.ui.messages.empty());
+}
+
+TEST_F(RawData, NetworkZeroCopiesConnectsNowhere) {
+  EXPECT_TRUE(form.PrintToNetworkPrinter("printer.lan", 9100, "PCC=0|data"));
+  EXPECT_EQ(fp.sockets.created, 0);
+}
+
+TEST_F(RawData, NetworkRefusedConnectionsEachShowAMessage) {
+  fp.sockets.scripts["10.1.2.3"] = {111, std::nullopt, std::nullopt};
+  EXPECT_FALSE(form.PrintToNetworkPrinter("10.1.2.3", 9100, "PCC=2|data"));
+  const std::string m = "Could not connect to \"10.1.2.3\". Connection Error: 111";
+  EXPECT_EQ(fp.ui.events, (std::vector<std::string>{"message:" + m, "message:" + m}));
+  EXPECT_EQ(fp.ui.messages[0].caption, "Quillora Error");
+  ASSERT_EQ(fp.sockets.connections.size(), 2u);
+  for (const auto& c : fp.sockets.connections) {
+    EXPECT_TRUE(c.sent.empty());
+    EXPECT_TRUE(c.closed && c.forced);
+  }
+}
+
+TEST_F(RawData, NetworkSocketErrorShowsCodeAndText) {
+  fp.sockets.scripts["no.such.host"] = {0, SocketError(-2, "Name or service not known"), std::nullopt};
+  EXPECT_FALSE(form.PrintToNetworkPrinter("no.such.host", 9100, "data"));
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{
+                "Could not connect to \"no.such.host\".\r\nError: -2 - Name or service not known"});
+  ASSERT_EQ(fp.sockets.connections.size(), 1u);
+  EXPECT_TRUE(fp.sockets.connections[0].closed);
+}
+
+TEST_F(RawData, NetworkOtherFailureClosesTheSocketAndStopsTheCopies) {
+  fp.sockets.scripts["10.1.2.3"] = {0, std::nullopt, std::string("out of memory")};
+  EXPECT_THROW(form.PrintToNetworkPrinter("10.1.2.3", 9100, "PCC=3|data"), std::runtime_error);
+  ASSERT_EQ(fp.sockets.connections.size(), 1u);
+  EXPECT_TRUE(fp.sockets.connections[0].closed && fp.sockets.connections[0].forced);
+  EXPECT_EQ(fp.sockets.destroyed, 1);
+  EXPECT_TRUE(fp.ui.messages.empty());
+}
+
+}  // namespace
+}  // namespace zovk::testing
