@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes a job container as the web application serves it.
 
-    make-job-container.py OUT SPEC.json
+    make-job-container.py OUT JOBS.json
 
-SPEC: {"layout": "single" | "group",
+JOBS.json: {"layout": "single" | "group",
        "records": [{"kind": 0, "info": "office|1", "text": "..."} | {..., "file": PATH} |
                    {..., "b64": "..."}, ...]}
 A record is a little-endian 32-bit content length, the content, the printer kind byte and the
@@ -28,11 +28,11 @@ def record(r):
 
 
 def main():
-    out, spec_path = sys.argv[1], sys.argv[2]
-    with open(spec_path) as f:
-        spec = json.load(f)
-    records = [record(r) for r in spec["records"]]
-    if spec.get("layout", "single") == "single":
+    out, jobs_path = sys.argv[1], sys.argv[2]
+    with open(jobs_path) as f:
+        jobs = json.load(f)
+    records = [record(r) for r in jobs["records"]]
+    if jobs.get("layout", "single") == "single":
         rec = records[0]
         body = b"cpj\x02" + rec[:4] + struct.pack("<i", len(rec) - 4) + rec[4:]
     else:
