@@ -12,7 +12,7 @@
 #include "entry/main_window.h"
 #include "platform/cups_printer.h"
 #include "platform/curl_http_client.h"
-#include "platform/gtk_ui.h"
+#include "platform/lazy_gtk_ui.h"
 #include "platform/posix_process.h"
 #include "platform/posix_tcp_socket.h"
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   zovk::RunState run;
-  zovk::GtkUi ui(run);
+  zovk::LazyGtkUi ui(run);
   zovk::CupsPrinter printer;
   zovk::CurlHttpClientFactory http;
   zovk::PosixTcpSocketFactory sockets;

@@ -4,13 +4,13 @@
 #include "entry/program_main.h"
 #include "platform/cups_printer.h"
 #include "platform/curl_http_client.h"
-#include "platform/gtk_ui.h"
+#include "platform/lazy_gtk_ui.h"
 #include "platform/posix_process.h"
 #include "platform/posix_tcp_socket.h"
 
 int main(int argc, char** argv) {
   zovk::RunState run;
-  zovk::GtkUi ui(run);
+  zovk::LazyGtkUi ui(run);
   zovk::CupsPrinter printer;
   zovk::CurlHttpClientFactory http;
   zovk::PosixTcpSocketFactory sockets;

@@ -12,7 +12,7 @@
 #include <iterator>
 
 #include "entry/main_window.h"
-#include "platform/gtk_ui.h"
+#include "platform/gtk/gtk_ui.h"
 #include "platform/posix_process.h"
 #include "support/cups_sandbox.h"
 #include "support/fakes.h"

@@ -1,4 +1,4 @@
-#include "platform/gtk_main_form.h"
+#include "platform/gtk/gtk_main_form.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/gtk_ui.h"
+#include "platform/gtk/gtk_ui.h"
 
 namespace zovk {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/gtk_ui.h"
+#include "platform/gtk/gtk_ui.h"
 
 #include <gtk/gtk.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "entry/app_constants.h"
-#include "platform/gtk_main_form.h"
+#include "platform/gtk/gtk_main_form.h"
 
 namespace zovk {
 

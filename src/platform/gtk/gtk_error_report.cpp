@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gtk_ui.h"
+#include "platform/gtk/gtk_ui.h"
 
 extern const unsigned char zovk_res_error_report_icon_256_png[];
 extern const unsigned long zovk_res_error_report_icon_256_png_size;

@@ -1,4 +1,4 @@
-#include "platform/gtk_main_form.h"
+#include "platform/gtk/gtk_main_form.h"
 
 #include <stdexcept>
 

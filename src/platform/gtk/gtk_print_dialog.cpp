@@ -1,7 +1,7 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
-#include "platform/gtk_ui.h"
+#include "platform/gtk/gtk_ui.h"
 
 namespace zovk {
 
