@@ -176,6 +176,10 @@ int CupsPrinter::SelectedPosition() {
 int CupsPrinter::PrinterIndex() { return SelectedPosition(); }
 
 void CupsPrinter::SetPrinterIndex(int index) {
+  if (index == -1) {  // always valid; the list is not needed to name the default printer
+    index_ = -1;
+    return;
+  }
   const int count = static_cast<int>(Dests().names().size());
   if (index < -1 || index >= count) {
     throw PrinterError("Printer index " + std::to_string(index) + " is out of range (" +
@@ -185,6 +189,15 @@ void CupsPrinter::SetPrinterIndex(int index) {
 }
 
 std::string CupsPrinter::PrinterName() {
+  if (index_ < 0 && !dests_) {
+    // The default printer alone costs one request; the whole list also browses the network.
+    if (cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr)) {
+      std::string name = dest->name;
+      if (dest->instance) name += std::string("/") + dest->instance;
+      cupsFreeDests(1, dest);
+      return name;
+    }
+  }
   const int position = SelectedPosition();
   return position < 0 ? std::string() : Dests().names()[static_cast<size_t>(position)];
 }

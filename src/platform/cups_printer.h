@@ -24,7 +24,8 @@ struct Resolution {
 std::optional<Resolution> ParseCupsResolution(std::string_view text);
 
 // The printer object on libcups. The list is read on first use and kept for the run; the
-// system default printer is put first so that index -1 and entry 0 agree. Instances appear
+// system default printer is put first so that index -1 and entry 0 agree. Naming the default
+// printer before the list is needed asks CUPS for the default alone. Instances appear
 // as "queue/instance", the form lpr and lpoptions take.
 class CupsPrinter : public Printer {
  public:

@@ -120,6 +120,30 @@ TEST_F(CupsPrinterTest, ResolutionOfPpdRawAndClassQueues) {
   }
 }
 
+// Naming the default before the list is read asks CUPS for the default alone; it must be the
+// printer the list puts first, whichever rule made it the default.
+TEST_F(CupsPrinterTest, DefaultNamedBeforeTheListAgreesWithTheList) {
+  cups().AddCaptureQueue("alpha");
+  cups().AddCaptureQueue("beta");
+  cups().AddPpdQueue("office");
+  const auto default_alone = [] {
+    CupsPrinter printer;
+    printer.SetPrinterIndex(-1);
+    return printer.PrinterName();
+  };
+  const auto first_of_list = [] {
+    CupsPrinter printer;
+    return printer.Printers().at(0);
+  };
+  EXPECT_EQ(default_alone(), first_of_list()) << "no default at all";
+  cups().SetDefault("beta");
+  EXPECT_EQ(default_alone(), "beta");
+  EXPECT_EQ(first_of_list(), "beta");
+  CupsSandbox::ToolOrThrow({"lpoptions", "-d", "office"});
+  EXPECT_EQ(default_alone(), "office") << "the user's own default wins";
+  EXPECT_EQ(first_of_list(), "office");
+}
+
 TEST_F(CupsPrinterTest, NoPrinterInstalled) {
   CupsPrinter printer;
   EXPECT_TRUE(printer.Printers().empty());
