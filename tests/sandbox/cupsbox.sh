@@ -35,7 +35,8 @@ cupsbox_prepare() {
   for x in cgi-bin daemon driver monitor notifier filter; do ln -sfn "/usr/lib/cups/$x" "$D/serverbin/$x"; done
   [ -n "${CUPSBOX_FILTER_DIR:-}" ] && ln -sfn "$CUPSBOX_FILTER_DIR" "$D/serverbin/filter"
   # cupsd refuses a device URI whose scheme has no backend: offer the system's ones (socket, ipp, ...).
-  for x in /usr/lib/cups/backend/*; do
+  # Debian keeps socket, lpd, usb, ... in backend-available until the "cups" package enables them.
+  for x in /usr/lib/cups/backend-available/* /usr/lib/cups/backend/*; do
     [ -e "$x" ] && ln -sfn "$x" "$D/serverbin/backend/${x##*/}"
   done
   cat > "$D/serverbin/backend/capture" <<'BE'
