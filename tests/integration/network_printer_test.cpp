@@ -15,22 +15,12 @@
 #include "platform/posix_process.h"
 #include "platform/posix_tcp_socket.h"
 #include "support/fakes.h"
+#include "support/sandbox.h"
 #include "support/job_records.h"
 #include "support/tcp_listener.h"
 
 namespace zovk::testing {
 namespace {
-
-std::string SelfPath() {
-  char buf[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
-bool UnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
-}
 
 // A main window on fakes, except for the real POSIX sockets.
 struct RealSockets {
@@ -149,13 +139,13 @@ TEST(NetworkPrinter, PortOutsideTheTcpRange) {
 TEST(NetworkPrinter, UnresolvableNameInANamespaceWithOnlyLoopback) {
   if (std::getenv("ZOVK_IN_NETNS") == nullptr) {
     if (::geteuid() != 0 || ::access("/usr/bin/unshare", X_OK) != 0) {
-      if (UnderCi()) FAIL() << "needs root and unshare (CI=true)";
+      if (RunningUnderCi()) FAIL() << "needs root and unshare (CI=true)";
       GTEST_SKIP() << "needs root and unshare to make a network namespace";
     }
     ::setenv("ZOVK_IN_NETNS", "1", 1);
     PosixProcessRunner runner;
     const int rc = runner.Run({"unshare", "-n", "--", "/bin/sh", "-c",
-                               "ip link set lo up && exec \"$0\" \"$@\"", SelfPath(),
+                               "ip link set lo up && exec \"$0\" \"$@\"", TestProgramPath(),
                                "--gtest_filter=NetworkPrinter.UnresolvableNameInANamespaceWithOnlyLoopback"});
     ::unsetenv("ZOVK_IN_NETNS");
     EXPECT_EQ(rc, 0) << "the run inside the namespace failed (its output is above)";

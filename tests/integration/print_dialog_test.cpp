@@ -16,18 +16,13 @@
 #include "platform/posix_process.h"
 #include "support/cups_sandbox.h"
 #include "support/fakes.h"
+#include "support/sandbox.h"
 #include "support/job_records.h"
 
 extern char** environ;
 
 namespace zovk::testing {
 namespace {
-
-std::string SelfPath() {
-  char buf[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
 
 std::string CurrentTestName() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -39,7 +34,7 @@ std::string CurrentTestName() {
 int RunInXSession() {
   if (std::getenv("XSESSION_DISPLAY") != nullptr) return -1;
   PosixProcessRunner runner;
-  return runner.Run({"bash", std::string(ZOVK_SOURCE_DIR) + "/tests/sandbox/xsession.sh", SelfPath(),
+  return runner.Run({"bash", std::string(ZOVK_SOURCE_DIR) + "/tests/sandbox/xsession.sh", TestProgramPath(),
                      "--gtest_filter=" + CurrentTestName()});
 }
 
@@ -47,7 +42,7 @@ int RunInXSession() {
   do {                                                                                   \
     const int zovk_rc_ = RunInXSession();                                                \
     if (zovk_rc_ == 77) {                                                                \
-      if (CupsSandbox::UnderCi()) FAIL() << "no X session possible (CI=true)";           \
+      if (RunningUnderCi()) FAIL() << "no X session possible (CI=true)";           \
       GTEST_SKIP() << "Xvfb or dbus-run-session is missing";                             \
     }                                                                                    \
     if (zovk_rc_ >= 0) {                                                                 \

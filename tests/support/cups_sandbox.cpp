@@ -73,11 +73,6 @@ bool WaitChild(pid_t pid, int timeout_ms, int* status) {
 
 }  // namespace
 
-bool CupsSandbox::UnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci && std::string(ci) == "true";
-}
-
 std::optional<std::string> CupsSandbox::MissingReason() {
   for (const char* tool : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/sbin/cupsdisable"}) {
     if (::access(tool, X_OK) != 0)

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "support/sandbox.h"
+
 namespace zovk::testing {
 
 class CupsSandbox {
@@ -41,7 +43,6 @@ class CupsSandbox {
   // Why no sandbox can run here (cupsd or lpadmin missing), or nothing.
   static std::optional<std::string> MissingReason();
   static std::string TestPpdPath();  // PageSize with custom size, InputSlot, Resolution, Duplex
-  static bool UnderCi();
 
   const std::string& Dir() const { return dir_; }
   std::string Socket() const { return dir_ + "/cups.sock"; }
@@ -100,7 +101,7 @@ class CupsSandbox {
 #define ZOVK_REQUIRE_CUPSD()                                                                 \
   do {                                                                                       \
     if (auto zovk_missing_ = ::zovk::testing::CupsSandbox::MissingReason()) {                \
-      if (::zovk::testing::CupsSandbox::UnderCi()) FAIL() << *zovk_missing_ << " (CI=true)"; \
+      if (::zovk::testing::RunningUnderCi()) FAIL() << *zovk_missing_ << " (CI=true)"; \
       GTEST_SKIP() << *zovk_missing_;                                                        \
     }                                                                                        \
   } while (0)

@@ -66,6 +66,8 @@ bool WaitForFile(const std::string& path, ChildProcess& child, int timeout_ms);
 bool PortAccepts(int port);
 // The source tree's path of a file under tests/sandbox/.
 std::string SandboxScript(const std::string& name);
+// The running test program's own path, to run it again (in a namespace, in an X session).
+std::string TestProgramPath();
 // "/usr/bin/python3" when present, else "python3".
 std::string Python3();
 
