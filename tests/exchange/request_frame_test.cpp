@@ -1,4 +1,5 @@
 #include "exchange/request_frame.h"
+#include "platform/int_text.h"
 
 #include <gtest/gtest.h>
 
@@ -241,7 +242,7 @@ TEST(ApplyProxySettings, PortThatIsNoInteger) {
     try {
       frame.ApplyProxy(settings.Reader());
       ADD_FAILURE() << "no exception";
-    } catch (const std::invalid_argument& e) {
+    } catch (const ConvertError& e) {
       EXPECT_EQ(std::string(e.what()), "\"" + port + "\" is an invalid integer");
     }
   }
