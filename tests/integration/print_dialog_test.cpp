@@ -24,33 +24,6 @@ extern char** environ;
 namespace zovk::testing {
 namespace {
 
-std::string CurrentTestName() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return std::string(info->test_suite_name()) + "." + info->name();
-}
-
-// Runs this test again inside a private X session and returns its exit status; -1 when the
-// caller already runs inside one.
-int RunInXSession() {
-  if (std::getenv("XSESSION_DISPLAY") != nullptr) return -1;
-  PosixProcessRunner runner;
-  return runner.Run({"bash", std::string(ZOVK_SOURCE_DIR) + "/tests/sandbox/xsession.sh", TestProgramPath(),
-                     "--gtest_filter=" + CurrentTestName()});
-}
-
-#define ZOVK_IN_X_SESSION()                                                              \
-  do {                                                                                   \
-    const int zovk_rc_ = RunInXSession();                                                \
-    if (zovk_rc_ == 77) {                                                                \
-      if (RunningUnderCi()) FAIL() << "no X session possible (CI=true)";           \
-      GTEST_SKIP() << "Xvfb or dbus-run-session is missing";                             \
-    }                                                                                    \
-    if (zovk_rc_ >= 0) {                                                                 \
-      EXPECT_EQ(zovk_rc_, 0) << "the run in the X session failed (its output is above)"; \
-      return;                                                                            \
-    }                                                                                    \
-  } while (0)
-
 // The dialog driver, started beside the dialog; Wait returns its exit status.
 class Driver {
  public:

@@ -1,5 +1,6 @@
 #include "support/sandbox.h"
 
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -17,6 +18,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/posix_process.h"
 
 namespace zovk::testing {
 
@@ -157,6 +162,14 @@ std::string TestProgramPath() {
   char buf[4096];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+int RunCurrentTestInXSession() {
+  if (std::getenv("XSESSION_DISPLAY") != nullptr) return -1;
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
+  PosixProcessRunner runner;
+  return runner.Run({"bash", SandboxScript("xsession.sh"), TestProgramPath(), "--gtest_filter=" + filter});
 }
 
 }  // namespace zovk::testing

@@ -68,6 +68,24 @@ bool PortAccepts(int port);
 std::string SandboxScript(const std::string& name);
 // The running test program's own path, to run it again (in a namespace, in an X session).
 std::string TestProgramPath();
+// Runs the current test again inside a private X session (tests/sandbox/xsession.sh) and
+// returns its exit status (77: no X session possible); -1 when already inside one.
+int RunCurrentTestInXSession();
+
+// At the top of a test that needs a display: the test body runs in its own X session.
+#define ZOVK_IN_X_SESSION()                                                                \
+  do {                                                                                     \
+    const int zovk_rc_ = ::zovk::testing::RunCurrentTestInXSession();                      \
+    if (zovk_rc_ == 77) {                                                                  \
+      if (::zovk::testing::RunningUnderCi()) FAIL() << "no X session possible (CI=true)"; \
+      GTEST_SKIP() << "Xvfb or dbus-run-session is missing";                               \
+    }                                                                                      \
+    if (zovk_rc_ >= 0) {                                                                   \
+      EXPECT_EQ(zovk_rc_, 0) << "the run in the X session failed (its output is above)";   \
+      return;                                                                              \
+    }                                                                                      \
+  } while (0)
+
 // "/usr/bin/python3" when present, else "python3".
 std::string Python3();
 

@@ -3,18 +3,16 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/gtk/gtk_ui.h"
+#include "support/sandbox.h"
 
 namespace zovk {
 namespace {
 
-// Needs a display: runs from the window tests (tests/gui/test_main_form.sh) inside a private X session.
 TEST(GtkMainForm, BuiltHiddenWithArtworkAndVersion) {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display; covered by gui.test_main_form";
+  ZOVK_IN_X_SESSION();
   GtkUi::EnsureGtk();
   GtkWidget* form = MainForm();
   ASSERT_EQ(form, MainForm());
