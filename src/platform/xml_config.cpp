@@ -97,9 +97,24 @@ XmlConfig::XmlConfig(std::string path) : path_(std::move(path)), doc_(std::make_
 
 XmlConfig::~XmlConfig() = default;
 
+namespace {
+
+// The attribute written on the element itself. xmlHasNsProp would also hand out a default
+// declared in a DTD, which is no attribute node and must never reach xmlRemoveProp.
+xmlAttrPtr OwnAttribute(xmlNodePtr element, const std::string& name) {
+  for (xmlAttrPtr attr = element->properties; attr != nullptr; attr = attr->next) {
+    if (attr->ns == nullptr && xmlStrEqual(attr->name, X(name))) return attr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::string XmlConfig::GetValue(const std::string& name) const {
   xmlNodePtr root = xmlDocGetRootElement(doc_->doc);
-  xmlChar* value = xmlGetNoNsProp(root, X(name));
+  xmlAttrPtr attr = OwnAttribute(root, name);
+  if (attr == nullptr) return {};
+  xmlChar* value = xmlNodeListGetString(doc_->doc, attr->children, 1);
   if (value == nullptr) return {};
   std::string result(reinterpret_cast<const char*>(value));
   xmlFree(value);
@@ -109,7 +124,7 @@ std::string XmlConfig::GetValue(const std::string& name) const {
 void XmlConfig::SetValue(const std::string& name, const std::string& value) {
   CheckName(name);
   xmlNodePtr root = xmlDocGetRootElement(doc_->doc);
-  if (xmlHasNsProp(root, X(name), nullptr) != nullptr && GetValue(name) == value) return;
+  if (OwnAttribute(root, name) != nullptr && GetValue(name) == value) return;
   CheckValue(name, value);
   if (xmlSetNsProp(root, nullptr, X(name), X(value)) == nullptr) {
     throw XmlConfigError("Cannot set \"" + name + "\" in the settings document");
@@ -119,7 +134,7 @@ void XmlConfig::SetValue(const std::string& name, const std::string& value) {
 
 void XmlConfig::DeleteValue(const std::string& name) {
   xmlNodePtr root = xmlDocGetRootElement(doc_->doc);
-  xmlAttrPtr attr = xmlHasNsProp(root, X(name), nullptr);
+  xmlAttrPtr attr = OwnAttribute(root, name);
   if (attr == nullptr) return;
   xmlRemoveProp(attr);
   modified_ = true;

@@ -215,6 +215,24 @@ TEST_F(ProxySettingTest, KeepsWhateverElseTheFileHolds) {
                                     {"Other", "1"}, {"ProxyHost", "new"}, {"ProxyPort", "8080"}}));
 }
 
+// A default declared in a DTD is no stored setting: it is neither read, deleted nor kept.
+TEST_F(ProxySettingTest, DtdDefaultsAreNoSettings) {
+  fs::create_directory(Dir());
+  WriteFile(File(),
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE CONFIG [<!ATTLIST CONFIG ProxyPass CDATA \"x\">]>\n"
+            "<CONFIG ProxyHost=\"h\"/>\n");
+  const FileId before = Id(File());
+  EXPECT_EQ(ProxySetting("ProxyPass", ""), "");
+  ProxySetting("ProxyPass", "delete");
+  EXPECT_TRUE(Same(before, Id(File()))) << "nothing was deleted, so nothing is written";
+  ProxySetting("ProxyPass", "x");
+  EXPECT_EQ(ProxySetting("ProxyPass", ""), "x");
+  EXPECT_EQ(Attributes(File())["ProxyPass"], "x");
+  ProxySetting("ProxyPass", "delete");
+  EXPECT_EQ(Attributes(File()).count("ProxyPass"), 0u);
+  EXPECT_EQ(ProxySetting("ProxyHost", ""), "h");
+}
+
 TEST_F(ProxySettingTest, AnotherRootElementTakesTheKeys) {
   fs::create_directory(Dir());
   WriteFile(File(), "<SETTINGS ProxyHost=\"h\"/>");
