@@ -41,30 +41,22 @@ def start_web_app(work):
 
 
 def report_text(app_name="zovk4", timeout=10):
-    """(window name, text of its text area) through AT-SPI."""
+    """(window name, text of its text area, whether it is editable) through AT-SPI."""
     import pyatspi
-    deadline = time.monotonic() + timeout
-    last = None
-    while time.monotonic() < deadline:
-        try:
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is None or app.name != app_name:
-                    continue
-                for win in app:
-                    if win is None or win.name != TITLE:
-                        continue
-                    stack = [win]
-                    while stack:
-                        acc = stack.pop()
-                        if acc.getRoleName() == "text":
-                            text = acc.queryText()
-                            return win.name, text.getText(0, text.characterCount), acc.getState().contains(
-                                pyatspi.STATE_EDITABLE)
-                        stack.extend(acc.getChildAtIndex(i) for i in range(acc.childCount))
-        except Exception as e:  # the tree can change while it is read
-            last = repr(e)
-        time.sleep(0.1)
-    gt.fail("no error report text through AT-SPI within %ss (last: %s)" % (timeout, last))
+
+    def read(win):
+        if win.name != TITLE:
+            return None
+        stack = [win]
+        while stack:
+            acc = stack.pop()
+            if acc.getRoleName() == "text":
+                text = acc.queryText()
+                return (win.name, text.getText(0, text.characterCount),
+                        acc.getState().contains(pyatspi.STATE_EDITABLE))
+            stack.extend(acc.getChildAtIndex(i) for i in range(acc.childCount))
+        return None
+    return gt.poll_windows(app_name, read, timeout, what="error report text")
 
 
 def _xlib():

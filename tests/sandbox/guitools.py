@@ -160,11 +160,9 @@ def _walk(acc, found):
             _walk(child, found)
 
 
-def dialog_texts(app_name, timeout=10):
-    """Reads the first window of application `app_name` through AT-SPI.
-
-    Returns {'role': ..., 'name': ..., 'labels': [...], 'buttons': [...], 'icons': [...]}.
-    """
+def poll_windows(app_name, read, timeout=10, what="readable window"):
+    """Polls the top-level windows of application `app_name` through AT-SPI until `read(win)`
+    returns something other than None, and returns that. `read` may raise while the tree changes."""
     import pyatspi
     deadline = time.monotonic() + timeout
     last = None
@@ -176,15 +174,26 @@ def dialog_texts(app_name, timeout=10):
                 for win in app:
                     if win is None:
                         continue
-                    found = {"role": win.getRoleName(), "name": win.name, "labels": [], "buttons": [], "icons": []}
-                    _walk(win, found)
-                    if found["labels"] or found["buttons"]:
-                        return found
-                    last = found
+                    result = read(win)
+                    if result is not None:
+                        return result
+                    last = win.name
         except Exception as e:  # the tree can change while it is read
-            last = {"error": repr(e)}
+            last = repr(e)
         time.sleep(0.1)
-    fail("no readable window of application %r through AT-SPI within %ss (last: %r)" % (app_name, timeout, last))
+    fail("no %s of application %r through AT-SPI within %ss (last: %r)" % (what, app_name, timeout, last))
+
+
+def dialog_texts(app_name, timeout=10):
+    """Reads the first window of application `app_name` through AT-SPI.
+
+    Returns {'role': ..., 'name': ..., 'labels': [...], 'buttons': [...], 'icons': [...]}.
+    """
+    def read(win):
+        found = {"role": win.getRoleName(), "name": win.name, "labels": [], "buttons": [], "icons": []}
+        _walk(win, found)
+        return found if found["labels"] or found["buttons"] else None
+    return poll_windows(app_name, read, timeout)
 
 
 class MapWatcher:
