@@ -15,9 +15,9 @@ runs=${RUNS:-9}  # runs alternate with curl's; the ratio is the median of each p
 size=$((100 * 1024 * 1024))
 
 work=$(mktemp -d /tmp/zovk-bench-download.XXXXXX)
-app=""
+source "$root/tests/sandbox/webapp.sh"
 cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
+  webapp_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -47,12 +47,8 @@ json.dump({"answers": {"/single": {"body_file": os.path.join(work, "single.bin")
           open(os.path.join(work, "script.json"), "w"))
 PY
 
-python3 "$root/tests/sandbox/webapp.py" --ports-file "$work/ports" --script "$work/script.json" \
-  >"$work/webapp.log" 2>&1 &
-app=$!
-for _ in $(seq 1 200); do [ -s "$work/ports" ] && break; sleep 0.05; done
-port=$(awk '$1 == "http" {print $2}' "$work/ports")
-[ -n "$port" ] || { echo "the web application did not start" >&2; cat "$work/webapp.log" >&2; exit 1; }
+webapp_start "$work" "$work/script.json"
+port=$WEBAPP_PORT
 
 # No proxy from the user's settings.
 export XDG_CONFIG_HOME=$work/config

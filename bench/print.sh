@@ -19,9 +19,9 @@ runs=${RUNS:-21}
 big=$((100 * 1024 * 1024))
 
 work=$(mktemp -d /tmp/zbench.XXXXXX)
-app=""
+source "$root/tests/sandbox/webapp.sh"
 cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
+  webapp_stop
   cupsbox_stop "$work/cups" || true
   rm -rf "$work"
 }
@@ -54,12 +54,8 @@ json.dump({"answers": {"/small": {"body_file": os.path.join(work, "small.bin")},
           open(os.path.join(work, "script.json"), "w"))
 PY
 
-python3 "$root/tests/sandbox/webapp.py" --ports-file "$work/ports" --script "$work/script.json" \
-  >"$work/webapp.log" 2>&1 &
-app=$!
-for _ in $(seq 1 200); do [ -s "$work/ports" ] && break; sleep 0.05; done
-port=$(awk '$1 == "http" {print $2}' "$work/ports")
-[ -n "$port" ] || { echo "the web application did not start" >&2; cat "$work/webapp.log" >&2; exit 1; }
+webapp_start "$work" "$work/script.json"
+port=$WEBAPP_PORT
 
 export XDG_CONFIG_HOME=$work/config  # no proxy from the user's settings
 export TEMP=$work/jobfiles

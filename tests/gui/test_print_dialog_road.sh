@@ -11,9 +11,9 @@ binary=${ZOVK_BINARY:?run through ctest}
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/zpd.XXXXXX)
-app=""
+source "$src/tests/sandbox/webapp.sh"
 cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
+  webapp_stop
   cupsbox_stop "$work/cups"
   rm -rf "$work"
 }
@@ -36,11 +36,8 @@ python3 "$src/scripts/make-job-container.py" "$work/cancel.bin" "$work/cancel.js
 cat >"$work/script.json" <<JSON
 {"answers": {"/confirm": {"body_file": "$work/confirm.bin"}, "/cancel": {"body_file": "$work/cancel.bin"}}}
 JSON
-python3 "$src/tests/sandbox/webapp.py" --ports-file "$work/ports" --script "$work/script.json" >"$work/webapp.log" 2>&1 &
-app=$!
-for _ in $(seq 1 200); do [ -s "$work/ports" ] && break; sleep 0.05; done
-port=$(awk '$1=="http"{print $2}' "$work/ports")
-[ -n "$port" ] || fail "the web application did not start"
+webapp_start "$work" "$work/script.json" || fail "the web application did not start"
+port=$WEBAPP_PORT
 export TEMP=$work XDG_CONFIG_HOME=$work/config ZOVK_EXPECT_PRINTERS=capture,office
 
 # run_with_dialog PATH MODE COPIES: zovk4 on the job, the driver on its dialog.

@@ -1,0 +1,27 @@
+# The recording web application for shell scripts (demo, benchmarks, window tests).
+#   source tests/sandbox/webapp.sh
+#   webapp_start DIR ANSWERS.json   # ports file and log in DIR; sets WEBAPP_PID and WEBAPP_PORT (http)
+#   webapp_stop                     # stops it (safe to call twice)
+# Do not call webapp_start in a pipeline or $( ): WEBAPP_PID would be lost.
+
+webapp_start() {
+  local dir=$1 answers=$2 here
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  rm -f "$dir/ports"
+  python3 "$here/webapp.py" --ports-file "$dir/ports" --script "$answers" >"$dir/webapp.log" 2>&1 &
+  WEBAPP_PID=$!
+  for _ in $(seq 1 200); do [ -s "$dir/ports" ] && break; sleep 0.05; done
+  WEBAPP_PORT=$(awk '$1 == "http" {print $2}' "$dir/ports" 2>/dev/null)
+  if [ -z "$WEBAPP_PORT" ]; then
+    echo "the web application did not start" >&2
+    cat "$dir/webapp.log" >&2
+    return 1
+  fi
+}
+
+webapp_stop() {
+  [ -n "${WEBAPP_PID:-}" ] || return 0
+  kill "$WEBAPP_PID" 2>/dev/null
+  wait "$WEBAPP_PID" 2>/dev/null || true
+  unset WEBAPP_PID
+}
