@@ -4,22 +4,9 @@
 #include <string>
 
 #include "app_texts.h"
+#include "resources.h"
 #include "platform/gtk/gtk_ui.h"
 
-extern const unsigned char zovk_res_error_report_icon_256_png[];
-extern const unsigned long zovk_res_error_report_icon_256_png_size;
-extern const unsigned char zovk_res_error_report_icon_128_png[];
-extern const unsigned long zovk_res_error_report_icon_128_png_size;
-extern const unsigned char zovk_res_error_report_icon_64_png[];
-extern const unsigned long zovk_res_error_report_icon_64_png_size;
-extern const unsigned char zovk_res_error_report_icon_48_png[];
-extern const unsigned long zovk_res_error_report_icon_48_png_size;
-extern const unsigned char zovk_res_error_report_icon_32_png[];
-extern const unsigned long zovk_res_error_report_icon_32_png_size;
-extern const unsigned char zovk_res_error_report_icon_24_png[];
-extern const unsigned long zovk_res_error_report_icon_24_png_size;
-extern const unsigned char zovk_res_error_report_icon_16_png[];
-extern const unsigned long zovk_res_error_report_icon_16_png_size;
 
 namespace zovk {
 namespace {

@@ -3,9 +3,8 @@
 #include <stdexcept>
 
 #include "app_texts.h"
+#include "resources.h"
 
-extern const unsigned char zovk_res_main_artwork_png[];
-extern const unsigned long zovk_res_main_artwork_png_size;
 
 namespace zovk {
 
