@@ -34,25 +34,18 @@ cupsdisable queue
 lpadmin -d queue
 
 python3 - "$work" "$big" <<'PY'
-import json, os, struct, sys
+import json, os, sys
 work, big = sys.argv[1], int(sys.argv[2])
-def single(path, content):
-    rec_rest = content + b"\x00"  # kind 0: the default printer, no printer information
-    with open(path, "wb") as f:
-        f.write(b"cpj\x02" + struct.pack("<ii", len(content), len(rec_rest)) + rec_rest)
-small = (b"PCC=1|" + bytes(range(32, 127)) * 11)[:1024]
-single(os.path.join(work, "small.bin"), small)
-piece = bytes(range(256)) * 4096
-with open(os.path.join(work, "big.bin"), "wb") as f:
-    f.write(b"cpj\x02" + struct.pack("<ii", big, big + 1))
-    left = big
-    while left:
-        n = min(left, len(piece)); f.write(piece[:n]); left -= n
-    f.write(b"\x00")
+small = "PCC=1|" + "".join(chr(c) for c in range(32, 127)) * 11
+json.dump({"records": [{"text": small[:1024]}]}, open(os.path.join(work, "small.json"), "w"))
+json.dump({"records": [{"fill": big}]}, open(os.path.join(work, "big.json"), "w"))
 json.dump({"answers": {"/small": {"body_file": os.path.join(work, "small.bin")},
                        "/big": {"body_file": os.path.join(work, "big.bin")}}},
           open(os.path.join(work, "script.json"), "w"))
 PY
+for kind in small big; do
+  python3 "$root/scripts/make-job-container.py" "$work/$kind.bin" "$work/$kind.json"
+done
 
 webapp_start "$work" "$work/script.json"
 port=$WEBAPP_PORT
