@@ -77,8 +77,9 @@ class ChildProcess {
 std::string ReadFileText(const std::string& path);
 // Waits until `path` exists, up to `timeout_ms`, while `child` runs.
 bool WaitForFile(const std::string& path, ChildProcess& child, int timeout_ms);
-// True when something accepts TCP connections on 127.0.0.1:port.
-bool PortAccepts(int port);
+// True when process `pid` itself holds a TCP socket listening on `port` (not just anyone: a port
+// picked free and bound later may have been taken by another test in between).
+bool ListensOn(pid_t pid, int port);
 // The source tree's path of a file under tests/sandbox/.
 std::string SandboxScript(const std::string& name);
 // The running test program's own path, to run it again (in a namespace, in an X session).
