@@ -30,15 +30,8 @@ count = 10000
 json.dump({"layout": "single", "records": [{"fill": size - 13}]}, open(os.path.join(work, "single.json"), "w"))
 json.dump({"layout": "group", "records": [{"fill": (size - 9) // count - 9}] * count},
           open(os.path.join(work, "group.json"), "w"))
-json.dump({"answers": {"/single": {"body_file": os.path.join(work, "single.bin")},
-                       "/group": {"body_file": os.path.join(work, "group.bin")}}},
-          open(os.path.join(work, "script.json"), "w"))
 PY
-for kind in single group; do
-  python3 "$root/scripts/make-job-container.py" "$work/$kind.bin" "$work/$kind.json"
-done
-
-webapp_start "$work" "$work/script.json"
+webapp_serve_containers "$work" single group
 port=$WEBAPP_PORT
 
 # No proxy from the user's settings.

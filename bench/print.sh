@@ -39,15 +39,8 @@ work, big = sys.argv[1], int(sys.argv[2])
 small = "PCC=1|" + "".join(chr(c) for c in range(32, 127)) * 11
 json.dump({"records": [{"text": small[:1024]}]}, open(os.path.join(work, "small.json"), "w"))
 json.dump({"records": [{"fill": big}]}, open(os.path.join(work, "big.json"), "w"))
-json.dump({"answers": {"/small": {"body_file": os.path.join(work, "small.bin")},
-                       "/big": {"body_file": os.path.join(work, "big.bin")}}},
-          open(os.path.join(work, "script.json"), "w"))
 PY
-for kind in small big; do
-  python3 "$root/scripts/make-job-container.py" "$work/$kind.bin" "$work/$kind.json"
-done
-
-webapp_start "$work" "$work/script.json"
+webapp_serve_containers "$work" small big
 port=$WEBAPP_PORT
 
 export XDG_CONFIG_HOME=$work/config  # no proxy from the user's settings
