@@ -188,6 +188,14 @@ TEST_F(ZipReader, EncryptedEntryRaises) {
   EXPECT_FALSE(fs::exists(out_ + "/secret.txt"));
 }
 
+TEST_F(ZipReader, NamesWithoutTheUtf8FlagAreReadAsCodePage437) {
+  // "caf\x82.txt": 0x82 is "e" with an acute accent in code page 437; the name is no UTF-8.
+  std::string zip = Slurp(MakeZip("cp437.zip", "z.writestr('cafX.txt', b'old tool')"));
+  for (size_t at = zip.find("cafX"); at != std::string::npos; at = zip.find("cafX", at)) zip[at + 3] = '\x82';
+  ExtractZipArchive(Bytes("cp437b.zip", zip), out_);
+  EXPECT_EQ(Slurp(out_ + "/caf\xc3\xa9.txt"), "old tool");
+}
+
 TEST_F(ZipReader, DuplicateNamesLastOneWins) {
   ExtractZipArchive(MakeZip("dup.zip", R"(z.writestr('a.pdf', b'first and longer')
 z.writestr('a.pdf', b'second'))"),
