@@ -227,6 +227,11 @@ class FakeProcessRunner : public ProcessRunner {
     }
     return run_result;
   }
+  // Recorded and scripted like Run; a non-zero status comes with run_error_text.
+  CommandResult RunCommand(const std::vector<std::string>& argv) override {
+    const int status = Run(argv);
+    return {status, status == 0 ? std::string() : run_error_text};
+  }
   std::vector<std::string> ReadToolOutput(const std::vector<std::string>& argv) override {
     runs.push_back(argv);
     const std::string key = Join(argv);
@@ -243,6 +248,7 @@ class FakeProcessRunner : public ProcessRunner {
   std::vector<std::vector<std::string>> runs;
   int run_result = 0;
   std::deque<int> run_results;  // per Run call, in order; run_result once used up
+  std::string run_error_text;   // RunCommand's error text for a non-zero status
   std::map<std::string, std::vector<std::string>> outputs;  // key: Join(argv)
   std::map<std::string, bool> unstartable;  // program names that cannot be started
 };
