@@ -220,6 +220,7 @@ class FakeProcessRunner : public ProcessRunner {
  public:
   int Run(const std::vector<std::string>& argv) override {
     runs.push_back(argv);
+    if (on_run) on_run(argv);
     if (!run_results.empty()) {
       const int result = run_results.front();
       run_results.pop_front();
@@ -249,6 +250,8 @@ class FakeProcessRunner : public ProcessRunner {
   int run_result = 0;
   std::deque<int> run_results;  // per Run call, in order; run_result once used up
   std::string run_error_text;   // RunCommand's error text for a non-zero status
+  // Called as each Run starts, to act like the program (write its output file, ...).
+  std::function<void(const std::vector<std::string>&)> on_run;
   std::map<std::string, std::vector<std::string>> outputs;  // key: Join(argv)
   std::map<std::string, bool> unstartable;  // program names that cannot be started
 };
