@@ -2,7 +2,7 @@
 """Writes a ZIP archive for tests: makezip.py OUT.zip SPEC.json
 
 SPEC is a JSON list of entries, written in that order:
-  {"name": "a.pdf", "text": "..."}            a file with that text (UTF-8)
+  {"name": "a.pdf", "text": "..."}            a file of those bytes, one a code point (0-255)
   {"name": "a.pdf", "file": "/path"}          a file with the bytes of /path (streamed)
   {"name": "a.pdf", "zeros": 1048576}         a file of that many zero bytes (deflated)
   {"name": "link", "symlink": "/etc/passwd"}  an entry stored as a symbolic link
@@ -50,7 +50,7 @@ def main():
                         left -= n
             else:
                 info.external_attr = (stat.S_IFREG | 0o644) << 16
-                z.writestr(info, e.get("text", "").encode("utf-8"))
+                z.writestr(info, e.get("text", "").encode("latin-1"))
 
 
 if __name__ == "__main__":

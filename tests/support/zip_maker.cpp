@@ -10,7 +10,9 @@
 namespace zovk::testing {
 namespace {
 
-std::string JsonString(const std::string& s) {
+// A JSON string. In `bytes` mode every byte is one code point (0-255), so any bytes pass; otherwise
+// the text is taken as UTF-8.
+std::string JsonString(const std::string& s, bool bytes = false) {
   static const char kHex[] = "0123456789abcdef";
   std::string out = "\"";
   for (const char ch : s) {
@@ -18,7 +20,7 @@ std::string JsonString(const std::string& s) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += ch;
-    } else if (c < 0x20) {
+    } else if (c < 0x20 || (bytes && c >= 0x80)) {
       out += "\\u00";
       out += kHex[c >> 4];
       out += kHex[c & 0xF];
@@ -47,7 +49,7 @@ void MakeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
     } else if (!e.from_file.empty()) {
       spec += "{\"name\":" + JsonString(e.name) + ",\"file\":" + JsonString(e.from_file) + "}";
     } else {
-      spec += "{\"name\":" + JsonString(e.name) + ",\"text\":" + JsonString(e.text) + "}";
+      spec += "{\"name\":" + JsonString(e.name) + ",\"text\":" + JsonString(e.text, true) + "}";
     }
   }
   spec += "]";

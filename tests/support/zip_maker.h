@@ -10,7 +10,7 @@ namespace zovk::testing {
 
 struct ZipEntry {
   std::string name;
-  std::string text;         // the file's text (UTF-8)
+  std::string text;         // the file's bytes
   std::string symlink;      // when set: the entry is a symbolic link to this target
   std::uint64_t zeros = 0;  // when set: that many zero bytes instead of text
   std::string from_file;    // when set: the bytes of this file, streamed
