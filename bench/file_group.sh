@@ -17,19 +17,9 @@ zovk4=$build/zovk4
 runs=${RUNS:-3}
 
 work=$(mktemp -d /tmp/zbench.XXXXXX)
-source "$root/tests/sandbox/webapp.sh"
-source "$root/tests/sandbox/cupsbox.sh"
-cleanup() {
-  webapp_stop
-  cupsbox_stop "$work/cups" || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-cupsbox_start "$work/cups" >/dev/null
-cupsbox_add_capture_queue queue
-cupsdisable queue
-lpadmin -d queue
+source "$root/bench/lib.sh"
+trap bench_cleanup EXIT
+bench_start_cups
 
 python3 - "$work" <<'PY'
 import io, json, os, struct, sys, zipfile
@@ -63,15 +53,7 @@ json.dump({"answers": {"/small": {"body_file": os.path.join(work, "small.bin")},
           open(os.path.join(work, "script.json"), "w"))
 PY
 
-webapp_start "$work" "$work/script.json"
-port=$WEBAPP_PORT
-
-export XDG_CONFIG_HOME=$work/config  # no proxy from the user's settings
-export TEMP=$work/jobfiles
-mkdir -p "$TEMP"
-unset DISPLAY
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
-jobs_now() { lpstat -o queue | wc -l; }
+bench_start_webapp
 ms() { awk -v n="$1" 'BEGIN {printf "%.0f", n / 1e6}'; }
 
 # 1. 1,000 small files: time to all queued.

@@ -1,6 +1,7 @@
 #include "printing/file_name_options.h"
 
 #include "platform/int_text.h"
+#include "platform/text.h"
 #include "printing/file_extensions.h"
 
 namespace zovk {
@@ -10,19 +11,10 @@ constexpr std::string_view kSingleFileMarker = "zovPF:";
 constexpr std::string_view kFileGroupMarker = "zovPFG:";
 constexpr std::string_view kCopiesMarker = "PFC=";
 constexpr std::string_view kPrinterMarker = "_PRINT_TO_";
-constexpr std::string_view kBackslashWord = "backslashchar";
+constexpr std::string_view kBackslashWord = "BACKSLASHCHAR";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWithLowered(std::string_view text, size_t at, std::string_view lowered) {
-  if (text.size() - at < lowered.size()) return false;
-  for (size_t i = 0; i < lowered.size(); ++i) {
-    if (LowerAscii(text[at + i]) != lowered[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -73,7 +65,7 @@ std::optional<std::string> GroupMemberPrinter(std::string_view working_name, std
   text = text.substr(0, text.size() > ext_len ? text.size() - ext_len : 0);
   std::string printer;
   for (size_t i = 0; i < text.size();) {
-    if (StartsWithLowered(text, i, kBackslashWord)) {
+    if (AsciiIStartsWith(text.substr(i), kBackslashWord)) {
       printer += '\\';
       i += kBackslashWord.size();
     } else {

@@ -13,6 +13,7 @@
 #include "printing/job_printer.h"
 #include "support/cups_sandbox.h"
 #include "support/fakes.h"
+#include "support/sample_files.h"
 #include "support/zip_maker.h"
 
 namespace zovk::testing {
@@ -20,9 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPdf =
-    "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
-    "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
+const std::string& kPdf = kOnePagePdf;
 const std::string kPostScript =
     "%!PS-Adobe-3.0\n/Helvetica findfont 12 scalefont setfont\n72 720 moveto (ps) show\nshowpage\n";
 const std::string kText = "plain text\nsecond line\n";
@@ -50,17 +49,8 @@ class FileJobsCups : public ::testing::Test {
     ::unsetenv("TEMP");
   }
 
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> t;
-    for (const auto& m : fp_.ui.messages) t.push_back(m.text);
-    return t;
-  }
-  CupsSandbox::CapturedJob OnlyJob(const std::string& queue) {
-    const auto ids = cups_->JobIds(queue);
-    EXPECT_EQ(ids.size(), 1u) << queue;
-    if (ids.empty()) throw std::runtime_error("no job on " + queue);
-    return cups_->WaitForCapture(queue, ids.back());
-  }
+  std::vector<std::string> Messages() const { return fp_.ui.Texts(); }
+  CupsSandbox::CapturedJob OnlyJob(const std::string& queue) { return cups_->OnlyCapture(queue); }
   static std::string Single(const std::string& name, const std::string& data) {
     return "zovPF:" + name + "|" + data;
   }

@@ -116,11 +116,7 @@ class OfficePrinting : public ::testing::Test {
     fs::permissions(bin + "/libreoffice", fs::perms::owner_all);
     ::setenv("PATH", (bin + ":" + old_path_).c_str(), 1);
   }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> t;
-    for (const auto& m : fp_.ui.messages) t.push_back(m.text);
-    return t;
-  }
+  std::vector<std::string> Messages() const { return fp_.ui.Texts(); }
   std::string PdfText(const std::string& pdf) {
     const std::string path = cups_->Dir() + "/captured.pdf";
     std::ofstream(path, std::ios::binary) << pdf;

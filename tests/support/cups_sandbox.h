@@ -69,6 +69,9 @@ class CupsSandbox {
   void WaitForJob(int job_id, int timeout_ms = 10000) const;
   // Waits until the capture backend has written the job; raises on time-out.
   CapturedJob WaitForCapture(const std::string& queue, int job_id, int timeout_ms = 10000) const;
+  // The only job of the queue, waited for; raises std::runtime_error when the queue has not
+  // exactly one job.
+  CapturedJob OnlyCapture(const std::string& queue, int timeout_ms = 10000) const;
   // Everything captured for the queue so far, by job id.
   std::vector<CapturedJob> Captured(const std::string& queue) const;
   // Get-Job-Attributes with the names asked one keyword each (unregistered names such as
@@ -98,10 +101,10 @@ class CupsSandbox {
 }  // namespace zovk::testing
 
 // Outside CI a machine without cupsd skips the test with the reason; under CI=true it fails.
-#define ZOVK_REQUIRE_CUPSD()                                                                 \
-  do {                                                                                       \
-    if (auto zovk_missing_ = ::zovk::testing::CupsSandbox::MissingReason()) {                \
+#define ZOVK_REQUIRE_CUPSD()                                                           \
+  do {                                                                                 \
+    if (auto zovk_missing_ = ::zovk::testing::CupsSandbox::MissingReason()) {          \
       if (::zovk::testing::RunningUnderCi()) FAIL() << *zovk_missing_ << " (CI=true)"; \
-      GTEST_SKIP() << *zovk_missing_;                                                        \
-    }                                                                                        \
+      GTEST_SKIP() << *zovk_missing_;                                                  \
+    }                                                                                  \
   } while (0)

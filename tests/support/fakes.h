@@ -53,6 +53,13 @@ class FakeUi : public Ui {
     return answer;
   }
 
+  // The texts of the message boxes, in order.
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> t;
+    for (const auto& m : messages) t.push_back(m.text);
+    return t;
+  }
+
   std::vector<Message> messages;
   std::vector<std::string> reports;
   std::vector<std::string> events;
@@ -73,8 +80,8 @@ class FakeCanvas : public Canvas {
   void SetFont(const CanvasFont& font) override {
     font_ = font;
     events_.push_back("Font " + font.name + " " + std::to_string(font.size) + (font.bold ? " b" : "") +
-                      (font.italic ? " i" : "") + (font.underline ? " u" : "") + (font.strike_out ? " s" : "") +
-                      " #" + std::to_string(font.color));
+                      (font.italic ? " i" : "") + (font.underline ? " u" : "") +
+                      (font.strike_out ? " s" : "") + " #" + std::to_string(font.color));
   }
   const CanvasFont& Font() const override { return font_; }
   int TextWidth(std::string_view text) override { return static_cast<int>(text.size()) * 10; }
@@ -83,9 +90,9 @@ class FakeCanvas : public Canvas {
     events_.push_back("Text " + std::to_string(x) + "," + std::to_string(y) + " " + std::string(text));
   }
   void StretchDraw(int left, int top, int right, int bottom, const Picture& picture) override {
-    events_.push_back("Stretch " + std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) +
-                      "," + std::to_string(bottom) + " " + std::to_string(picture.Width()) + "x" +
-                      std::to_string(picture.Height()));
+    events_.push_back("Stretch " + std::to_string(left) + "," + std::to_string(top) + "," +
+                      std::to_string(right) + "," + std::to_string(bottom) + " " +
+                      std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()));
   }
 
  private:
@@ -135,7 +142,7 @@ class FakePrinter : public Printer {
   }
   std::string PrinterName() override {
     return (index_ >= 0 && index_ < static_cast<int>(names_.size())) ? names_[static_cast<size_t>(index_)]
-                                                                      : std::string();
+                                                                     : std::string();
   }
   int Copies() override { return copies_; }
   void SetCopies(int copies) override {
@@ -236,7 +243,8 @@ class FakeProcessRunner : public ProcessRunner {
   std::vector<std::string> ReadToolOutput(const std::vector<std::string>& argv) override {
     runs.push_back(argv);
     const std::string key = Join(argv);
-    if (unstartable.count(argv.empty() ? "" : argv[0])) throw ProcessError("Failed to execute \"" + argv[0] + "\"");
+    if (unstartable.count(argv.empty() ? "" : argv[0]))
+      throw ProcessError("Failed to execute \"" + argv[0] + "\"");
     auto it = outputs.find(key);
     return it == outputs.end() ? std::vector<std::string>{} : it->second;
   }
@@ -253,7 +261,7 @@ class FakeProcessRunner : public ProcessRunner {
   // Called as each Run starts, to act like the program (write its output file, ...).
   std::function<void(const std::vector<std::string>&)> on_run;
   std::map<std::string, std::vector<std::string>> outputs;  // key: Join(argv)
-  std::map<std::string, bool> unstartable;  // program names that cannot be started
+  std::map<std::string, bool> unstartable;                  // program names that cannot be started
 };
 
 // Connections are scripted per address: a connect result, or a SocketError to raise.
@@ -310,7 +318,7 @@ class FakeHttp : public HttpClientFactory {
 
   std::unique_ptr<HttpClient> Create() override;
 
-  std::deque<Answer> answers;     // consumed one per call; when empty, `fallback` answers
+  std::deque<Answer> answers;  // consumed one per call; when empty, `fallback` answers
   Answer fallback{200, "", {}, std::nullopt};
   std::vector<Call> calls;
   int clients_created = 0;
