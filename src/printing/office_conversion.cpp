@@ -20,7 +20,7 @@ std::string FileUrl(const std::string& path) {
   for (unsigned char c = 'a'; c <= 'z'; ++c) special.reset(c);
   for (unsigned char c = 'A'; c <= 'Z'; ++c) special.reset(c);
   for (unsigned char c = '0'; c <= '9'; ++c) special.reset(c);
-  for (const unsigned char c : {'-', '.', '_', '~', '/'}) special.reset(c);
+  for (const char c : std::string_view("-._~/")) special.reset(static_cast<unsigned char>(c));
   return "file://" + PercentEncode(path, '%', special);
 }
 

@@ -269,7 +269,9 @@ TEST_F(FileJobs, OfficeConversionCountsOnlyWhenANewPdfIsThere) {
     ASSERT_EQ(Runs().size(), 1u);
     EXPECT_EQ(Runs()[0][0], "libreoffice");
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{kOfficeMissing});
-    if (c.stale_pdf) EXPECT_EQ(ReadFile(Temp("doc.pdf")), "old");
+    if (c.stale_pdf) {
+      EXPECT_EQ(ReadFile(Temp("doc.pdf")), "old");
+    }
   }
   EXPECT_FALSE(fp.run.Terminating());  // the caller goes on with its next file
 }
