@@ -1,11 +1,15 @@
 #include "platform/locale_sort.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <stdlib.h>
 
+#include <clocale>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/sandbox.h"
 
 namespace zovk {
 namespace {
@@ -63,6 +67,23 @@ TEST(SortNamesIgnoringCase, Utf8LocaleUpperCasesBeyondAscii) {
     EXPECT_TRUE(names[i] == "\xC3\xA4.pdf" || names[i] == "\xC3\x84.pdf") << names[i];
   for (size_t i = 3; i < 5; ++i)
     EXPECT_TRUE(names[i] == "\xC3\xA9.pdf" || names[i] == "\xC3\x89.pdf") << names[i];
+}
+
+TEST(SortNamesIgnoringCase, GermanCollationPutsUmlautsAmongTheirLetters) {
+  const EnvLocale env("de_DE.UTF-8");
+  const locale_t de = ::newlocale(LC_COLLATE_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+  if (de == static_cast<locale_t>(nullptr)) {
+    if (testing::RunningUnderCi())
+      FAIL() << "locale de_DE.UTF-8 missing (CI=true; scripts/install-deps makes it)";
+    GTEST_SKIP() << "locale de_DE.UTF-8 missing (scripts/install-deps makes it)";
+  }
+  ::freelocale(de);
+  Names names = {"Zebra.pdf", "\xC3\x84pfel.pdf", "birne.pdf", "apfel2.pdf"};
+  SortNamesIgnoringCase(names);
+  // Ä among the A names (in code point order it would follow Z); digits before letters.
+  EXPECT_EQ(names, (Names{"apfel2.pdf", "\xC3\x84pfel.pdf", "birne.pdf", "Zebra.pdf"}));
+  // The process's own locale stays as it was.
+  EXPECT_STREQ(std::setlocale(LC_COLLATE, nullptr), "C");
 }
 
 TEST(SortNamesIgnoringCase, UndecodableNamesComeLastWithoutBreakingTheOrder) {
