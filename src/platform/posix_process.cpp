@@ -1,6 +1,7 @@
 #include "platform/posix_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,19 +62,39 @@ CommandResult PosixProcessRunner::RunCommand(const std::vector<std::string>& arg
   write_end.reset();
   if (rc != 0) return {127, argv[0] + ": " + std::strerror(rc)};
   CommandResult result;
-  // Read to the end even past the limit, so a talkative program never stalls on a full pipe.
+  // Read to the end even past the limit, so a talkative program never stalls on a full pipe. A
+  // process the program left behind may keep the pipe open: once the program has exited, what is
+  // left in the pipe is read and the rest is not waited for.
   char buf[65536];
+  int status = 0;
+  bool exited = false;
+  size_t after_exit = 0;
   for (;;) {
-    const ssize_t n = ::read(read_end.get(), buf, sizeof buf);
-    if (n > 0) {
-      const size_t room = kCommandErrorTextLimit - result.error_text.size();
-      result.error_text.append(buf, std::min(room, static_cast<size_t>(n)));
-    } else if (n == 0 || errno != EINTR) {
-      break;
+    pollfd p{read_end.get(), POLLIN, 0};
+    const int ready = ::poll(&p, 1, exited ? 0 : 100);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0) {
+      const ssize_t n = ::read(read_end.get(), buf, sizeof buf);
+      if (n > 0) {
+        const size_t room = kCommandErrorTextLimit - result.error_text.size();
+        result.error_text.append(buf, std::min(room, static_cast<size_t>(n)));
+        if (exited && (after_exit += static_cast<size_t>(n)) > sizeof buf * 16) break;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      break;  // end of the pipe, or an error reading it
+    }
+    if (ready < 0 || exited) break;
+    const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+    if (waited == pid) {
+      exited = true;
+    } else if (waited < 0 && errno != EINTR) {
+      exited = true;
+      status = -1;
     }
   }
   read_end.reset();
-  const int status = WaitFor(pid);
+  if (!exited) status = WaitFor(pid);
   if (status < 0) {
     result.status = 127;
   } else if (WIFEXITED(status)) {

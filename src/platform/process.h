@@ -32,7 +32,7 @@ class ProcessRunner {
   // Runs and waits, with standard output thrown away and standard error read while it runs.
   virtual CommandResult RunCommand(const std::vector<std::string>& argv) = 0;
 
-  // Runs and waits. 0 when the program ran and exited 0; any other value otherwise
+  // RunCommand's status: 0 when the program ran and exited 0; any other value otherwise
   // (including a program that cannot be started).
   virtual int Run(const std::vector<std::string>& argv) { return RunCommand(argv).status; }
 

@@ -91,8 +91,8 @@ class Extraction {
   void WriteFile(zip_uint64_t index, int parent, const std::string& leaf, const std::string& shown) {
     ZipFilePtr in(zip_fopen_index(zip_, index, 0));
     if (!in) throw ZipError(zip_strerror(zip_));
-    UniqueFd out(::openat(parent, leaf.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                          0600));
+    UniqueFd out(::openat(parent, leaf.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
     if (!out.valid()) throw FileError("Unable to create file \"" + shown + "\": " + std::strerror(errno));
     for (;;) {
       const zip_int64_t n = zip_fread(in.get(), buffer_, sizeof buffer_);

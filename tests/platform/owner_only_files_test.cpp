@@ -42,7 +42,10 @@ class OwnerOnlyFiles : public ::testing::Test {
     setenv("TEMP", dir_.c_str(), 1);
   }
   void TearDown() override {
-    if (saved_temp_) setenv("TEMP", saved_temp_->c_str(), 1); else unsetenv("TEMP");
+    if (saved_temp_)
+      setenv("TEMP", saved_temp_->c_str(), 1);
+    else
+      unsetenv("TEMP");
     fs::remove_all(dir_);
   }
   std::string P(const std::string& name) const { return dir_ + "/" + name; }

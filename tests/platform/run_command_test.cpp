@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/posix_process.h"
+#include "platform/temp_files.h"
 
 namespace zovk {
 namespace {
@@ -48,6 +51,22 @@ TEST(RunCommand, LargeOutputOnBothStreamsNeitherStallsNorGrowsTheText) {
       {"sh", "-c", "head -c 1048576 /dev/zero | tr '\\0' e >&2; head -c 1048576 /dev/zero; exit 5"});
   EXPECT_EQ(r.status, 5);
   EXPECT_EQ(r.error_text, std::string(kCommandErrorTextLimit, 'e'));
+}
+
+TEST(RunCommand, ProcessLeftBehindHoldingStandardErrorDoesNotHoldUpTheResult) {
+  char tmpl[] = "/tmp/zovk-run-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string pid_file = std::string(tmpl) + "/pid";
+  PosixProcessRunner runner;
+  const auto start = std::chrono::steady_clock::now();
+  const CommandResult r = runner.RunCommand(
+      {"sh", "-c", "sleep 30 >&2 & echo $! > \"$1\"; echo started >&2; exit 4", "sh", pid_file});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.error_text, "started\n");
+  const pid_t left = static_cast<pid_t>(std::stol(ReadWholeFile(pid_file)));
+  EXPECT_EQ(::kill(left, SIGTERM), 0);
+  std::filesystem::remove_all(tmpl);
 }
 
 }  // namespace

@@ -58,8 +58,9 @@ class ZipReader : public ::testing::Test {
   // Writes an archive with Python's zipfile: `body` runs with `z`, the open ZipFile (deflated).
   std::string MakeZip(const std::string& name, const std::string& body) {
     const std::string path = work_ + "/" + name;
-    std::string script = "import sys, zipfile, warnings\nwarnings.simplefilter('ignore')\n"
-                         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=1) as z:\n";
+    std::string script =
+        "import sys, zipfile, warnings\nwarnings.simplefilter('ignore')\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=1) as z:\n";
     std::istringstream lines(body);
     for (std::string line; std::getline(lines, line);) script += "    " + line + "\n";
     EXPECT_EQ(runner_.Run({"python3", "-c", script, path}), 0) << script;
@@ -96,9 +97,12 @@ z.writestr('x_PRINT_TO_srvBACKSLASHCHARhp PFC=2.pdf', b'opt')
 z.writestr('caf\u00e9.txt', b'utf8'))");
   ExtractZipArchive(zip, out_);
   const std::set<std::string> want = {
-      out_ + "/b.pdf", out_ + "/docs/", out_ + "/docs/a.pdf", out_ + "/deep/", out_ + "/deep/er/",
-      out_ + "/deep/er/c.wtxt", out_ + "/.hidden", out_ + "/win\\back.txt", out_ + "/empty",
-      out_ + "/x_PRINT_TO_srvBACKSLASHCHARhp PFC=2.pdf", out_ + "/caf\xc3\xa9.txt"};
+      out_ + "/b.pdf",          out_ + "/docs/",
+      out_ + "/docs/a.pdf",     out_ + "/deep/",
+      out_ + "/deep/er/",       out_ + "/deep/er/c.wtxt",
+      out_ + "/.hidden",        out_ + "/win\\back.txt",
+      out_ + "/empty",          out_ + "/x_PRINT_TO_srvBACKSLASHCHARhp PFC=2.pdf",
+      out_ + "/caf\xc3\xa9.txt"};
   EXPECT_EQ(Tree(out_), want);
   EXPECT_EQ(Slurp(out_ + "/docs/a.pdf"), std::string(70000, 'A'));
   EXPECT_EQ(Slurp(out_ + "/win\\back.txt"), "bs");
@@ -184,9 +188,18 @@ TEST_F(ZipReader, EncryptedEntryRaises) {
   EXPECT_FALSE(fs::exists(out_ + "/secret.txt"));
 }
 
+TEST_F(ZipReader, NamesWithoutTheUtf8FlagAreReadAsCodePage437) {
+  // "caf\x82.txt": 0x82 is "e" with an acute accent in code page 437; the name is no UTF-8.
+  std::string zip = Slurp(MakeZip("cp437.zip", "z.writestr('cafX.txt', b'old tool')"));
+  for (size_t at = zip.find("cafX"); at != std::string::npos; at = zip.find("cafX", at)) zip[at + 3] = '\x82';
+  ExtractZipArchive(Bytes("cp437b.zip", zip), out_);
+  EXPECT_EQ(Slurp(out_ + "/caf\xc3\xa9.txt"), "old tool");
+}
+
 TEST_F(ZipReader, DuplicateNamesLastOneWins) {
   ExtractZipArchive(MakeZip("dup.zip", R"(z.writestr('a.pdf', b'first and longer')
-z.writestr('a.pdf', b'second'))"), out_);
+z.writestr('a.pdf', b'second'))"),
+                    out_);
   EXPECT_EQ(Slurp(out_ + "/a.pdf"), "second");
 }
 
@@ -206,7 +219,8 @@ TEST_F(ZipReader, UnpackedBytesAreCountedAgainstTheLimitWhileWriting) {
 
   // Declared sizes lie: 2 MiB stored as if 100 bytes, in the local and the central header.
   std::string liar = Slurp(MakeZip("liar.zip", "z.writestr('zeros', bytes(2 << 20))"));
-  for (const auto& [signature, offset] : {std::pair<std::string, size_t>{"PK\x03\x04", 22}, {"PK\x01\x02", 24}}) {
+  for (const auto& [signature, offset] :
+       {std::pair<std::string, size_t>{"PK\x03\x04", 22}, {"PK\x01\x02", 24}}) {
     const size_t at = liar.find(signature) + offset;
     liar.replace(at, 4, std::string("\x64\x00\x00\x00", 4));
   }
