@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/printer.h"
+
 namespace zovk {
 
 enum class MessageKind { kError, kInformation };
@@ -10,6 +12,9 @@ enum class MessageKind { kError, kInformation };
 struct PrintDialogChoice {
   std::string printer_name;  // as the printer object lists it
   int copies = 1;
+  // Paper (PageSize choice keyword) and orientation chosen in the dialog; empty when unchanged.
+  std::string paper;
+  std::optional<Orientation> orientation;
 };
 
 // The windows of the program. Every call is modal and returns when the window is gone.

@@ -27,8 +27,13 @@ class JobPrinter {
   void PrintRawCommands(std::string_view content);  // raw_data.cpp
   bool PrintToNetworkPrinter(const std::string& address, int port, std::string_view content);
 
-  void PrintSingleFile(std::string_view content);  // file_jobs_unsupported.cpp
+  void PrintSingleFile(std::string_view content);  // file_jobs.cpp
   void PrintFileGroup(std::string_view content);
+  void PrintFileWithLpr(const std::string& path, const std::string& printer_name,
+                        int copies);                         // lpr_files.cpp
+  void PrintPdfFile(const std::string& path, int copies);    // pdf_jobs.cpp
+  void PrintImageFile(const std::string& path, int copies);  // canvas_jobs_pending.cpp
+  void PrintTextFile(const std::string& path, int copies);
 
   // Job state: lives for the whole run, never reset between jobs.
   std::string JobTrayName;
@@ -38,6 +43,8 @@ class JobPrinter {
  private:
   void Close() { run_.Terminate(); }
   void ShowError(const std::string& text);
+  // Hands a job file to the printing path its extension selects.
+  void PrintFileByExtension(const std::string& path, int copies);  // file_jobs.cpp
 
   Ui& ui_;
   Printer& printer_;

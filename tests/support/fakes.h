@@ -2,6 +2,7 @@
 
 // Recording fakes of the platform seams, for unit tests of logic.
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -52,6 +53,13 @@ class FakeUi : public Ui {
     return answer;
   }
 
+  // The texts of the message boxes, in order.
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> t;
+    for (const auto& m : messages) t.push_back(m.text);
+    return t;
+  }
+
   std::vector<Message> messages;
   std::vector<std::string> reports;
   std::vector<std::string> events;
@@ -65,6 +73,58 @@ class FakeUi : public Ui {
   const RunState& run_;
 };
 
+// Canvas with plain metrics: a byte is 10 units wide, every text 50 high. Records what it draws.
+class FakeCanvas : public Canvas {
+ public:
+  explicit FakeCanvas(std::vector<std::string>& events) : events_(events) {}
+  void SetFont(const CanvasFont& font) override {
+    font_ = font;
+    events_.push_back("Font " + font.name + " " + std::to_string(font.size) + (font.bold ? " b" : "") +
+                      (font.italic ? " i" : "") + (font.underline ? " u" : "") +
+                      (font.strike_out ? " s" : "") + " #" + std::to_string(font.color));
+  }
+  const CanvasFont& Font() const override { return font_; }
+  int TextWidth(std::string_view text) override { return static_cast<int>(text.size()) * 10; }
+  int TextHeight(std::string_view) override { return 50; }
+  void TextOut(int x, int y, std::string_view text) override {
+    events_.push_back("Text " + std::to_string(x) + "," + std::to_string(y) + " " + std::string(text));
+  }
+  void StretchDraw(int left, int top, int right, int bottom, const Picture& picture) override {
+    events_.push_back("Stretch " + std::to_string(left) + "," + std::to_string(top) + "," +
+                      std::to_string(right) + "," + std::to_string(bottom) + " " +
+                      std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()));
+  }
+
+ private:
+  std::vector<std::string>& events_;
+  CanvasFont font_;
+};
+
+class FakePicture : public Picture {
+ public:
+  FakePicture(int w, int h) : w_(w), h_(h) {}
+  int Width() const override { return w_; }
+  int Height() const override { return h_; }
+
+ private:
+  int w_;
+  int h_;
+};
+
+// Pictures by path: sizes scripted in `sizes`; any other path raises like an unreadable file.
+class FakePictureLoader : public PictureLoader {
+ public:
+  std::unique_ptr<Picture> LoadPicture(const std::string& path) override {
+    loads.push_back(path);
+    const auto it = sizes.find(path);
+    if (it == sizes.end()) throw PrinterError("Failed to load image \u201c" + path + "\u201d");
+    return std::make_unique<FakePicture>(it->second.first, it->second.second);
+  }
+  std::map<std::string, std::pair<int, int>> sizes;
+  std::vector<std::string> loads;
+};
+
+// The printer object as a recorder: selections, settings and document events in one log.
 class FakePrinter : public Printer {
  public:
   explicit FakePrinter(std::vector<std::string> names = {}) : names_(std::move(names)) {}
@@ -85,9 +145,58 @@ class FakePrinter : public Printer {
                                                                      : std::string();
   }
   int Copies() override { return copies_; }
-  void SetCopies(int copies) override { copies_ = copies; }
+  void SetCopies(int copies) override {
+    copies_ = copies;
+    events.push_back("Copies " + std::to_string(copies));
+  }
   int XDPI() override { return xdpi; }
   int YDPI() override { return ydpi; }
+
+  std::vector<std::string> PaperNames() override {
+    ++paper_list_reads;
+    return papers;
+  }
+  void SetPaperName(const std::string& name) override {
+    if (refuse_paper || std::find(papers.begin(), papers.end(), name) == papers.end()) {
+      throw PrinterError("Paper \"" + name + "\" is not supported");
+    }
+    paper = name;
+    events.push_back("Paper " + name);
+  }
+  void SetBinName(const std::string& name) override { events.push_back("Bin " + name); }
+  Orientation GetOrientation() override { return orientation; }
+  void SetOrientation(Orientation o) override {
+    orientation = o;
+    events.push_back(o == Orientation::kLandscape ? "Landscape" : "Portrait");
+  }
+  void SetTitle(const std::string& title) override { events.push_back("Title " + title); }
+
+  void BeginDoc() override {
+    if (printing_) throw PrinterError("A document is already in progress");
+    printing_ = true;
+    canvas_ = std::make_unique<FakeCanvas>(events);
+    events.push_back("BeginDoc");
+  }
+  void NewPage() override { events.push_back("NewPage"); }
+  void EndDoc() override {
+    if (!printing_) throw PrinterError("No document in progress");
+    printing_ = false;
+    canvas_.reset();
+    if (fail_end_doc) throw PrinterError(*fail_end_doc);
+    events.push_back("EndDoc");
+  }
+  void Abort() override {
+    printing_ = false;
+    canvas_.reset();
+    events.push_back("Abort");
+  }
+  bool Printing() override { return printing_; }
+  int PageWidth() override { return orientation == Orientation::kLandscape ? page_height : page_width; }
+  int PageHeight() override { return orientation == Orientation::kLandscape ? page_width : page_height; }
+  Canvas& GetCanvas() override {
+    if (!canvas_) throw PrinterError("No document in progress");
+    return *canvas_;
+  }
 
   std::vector<int> selections;  // every SetPrinterIndex argument
   std::optional<std::string> fail_list;
@@ -95,10 +204,22 @@ class FakePrinter : public Printer {
   int xdpi = 600;
   int ydpi = 600;
 
+  std::vector<std::string> events;  // settings and document events, in order
+  std::vector<std::string> papers;  // what PaperNames() answers
+  int paper_list_reads = 0;
+  bool refuse_paper = false;  // SetPaperName raises for every name
+  std::string paper;
+  Orientation orientation = Orientation::kPortrait;
+  int page_width = 4800;  // portrait, device units
+  int page_height = 6400;
+  std::optional<std::string> fail_end_doc;
+
  private:
   std::vector<std::string> names_;
   int index_ = -1;
   int copies_ = 1;
+  bool printing_ = false;
+  std::unique_ptr<FakeCanvas> canvas_;
 };
 
 // Records argument vectors; answers with scripted results and outputs keyed by the joined argv.
@@ -106,6 +227,7 @@ class FakeProcessRunner : public ProcessRunner {
  public:
   int Run(const std::vector<std::string>& argv) override {
     runs.push_back(argv);
+    if (on_run) on_run(argv);
     if (!run_results.empty()) {
       const int result = run_results.front();
       run_results.pop_front();
@@ -136,6 +258,8 @@ class FakeProcessRunner : public ProcessRunner {
   int run_result = 0;
   std::deque<int> run_results;  // per Run call, in order; run_result once used up
   std::string run_error_text;   // RunCommand's error text for a non-zero status
+  // Called as each Run starts, to act like the program (write its output file, ...).
+  std::function<void(const std::vector<std::string>&)> on_run;
   std::map<std::string, std::vector<std::string>> outputs;  // key: Join(argv)
   std::map<std::string, bool> unstartable;                  // program names that cannot be started
 };
