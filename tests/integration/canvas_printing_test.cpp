@@ -124,5 +124,193 @@ TEST_F(CanvasPrinting, SettingsStayFromOneDocumentToTheNext) {
   EXPECT_EQ(cups_->JobIds("office").size(), 2u);
 }
 
+// The test PPD with two more papers: "A4Small" labelled "A4" like A4, and "Tabloid" without a label.
+std::string PpdWithMorePapers(const std::string& dir) {
+  std::string text = ReadFile(CupsSandbox::TestPpdPath());
+  const auto after = [&text](const std::string& line_start, const std::string& added) {
+    const size_t at = text.find(line_start);
+    if (at == std::string::npos) throw std::runtime_error("test PPD has no " + line_start);
+    text.insert(text.find('\n', at) + 1, added);
+  };
+  after("*PageSize Index4x6",
+        "*PageSize A4Small/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+        "*PageSize Tabloid: \"<</PageSize[792 1224]>>setpagedevice\"\n");
+  after("*ImageableArea Index4x6",
+        "*ImageableArea A4Small/A4: \"36 36 559 806\"\n"
+        "*ImageableArea Tabloid: \"18 36 774 1188\"\n");
+  after("*PaperDimension Index4x6",
+        "*PaperDimension A4Small/A4: \"595 842\"\n"
+        "*PaperDimension Tabloid: \"792 1224\"\n");
+  const std::string path = dir + "/papers.ppd";
+  WriteFile(path, text);
+  return path;
+}
+
+TEST_F(CanvasPrinting, PapersInPpdOrderSelectedByLabelOrKeyword) {
+  cups_->AddDeviceQueue("papers", cups_->CaptureUri("papers"), PpdWithMorePapers(cups_->Dir()));
+  printer_ = std::make_unique<CupsPrinter>();
+  Select("papers");
+  EXPECT_EQ(printer_->PaperNames(),
+            (Names{"US Letter", "A4", "US Legal", "Index Card 4x6in", "A4", "Tabloid"}))
+      << "labels in PPD order, the keyword for an unlabelled choice, no custom size";
+  // Portrait printable sizes at 600 dpi follow from the imageable areas.
+  const struct {
+    std::string name;
+    std::string keyword;
+    std::string sheet;  // pdfinfo's page size
+    int width, height;
+  } cases[] = {
+      {"US Legal", "Legal", "612 x 1008", 4800, 7800},
+      {"Letter", "Letter", "612 x 792", 4800, 6000},
+      {"A4", "A4", "595 x 842", 4658, 6417},
+      {"A4Small", "A4Small", "595 x 842", 4358, 6417},
+      {"Index4x6", "Index4x6", "288 x 432", 2250, 3450},
+      {"Tabloid", "Tabloid", "792 x 1224", 6300, 9600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    printer_->SetPaperName(c.name);
+    EXPECT_EQ(printer_->PageWidth(), c.width);
+    EXPECT_EQ(printer_->PageHeight(), c.height);
+    printer_->BeginDoc();
+    printer_->GetCanvas().TextOut(0, 0, "Corner");
+    printer_->EndDoc();
+    EXPECT_EQ(LastJobOptions("papers").at("PageSize"), c.keyword);
+    const std::string pdf = LastDocument("papers", c.keyword);
+    EXPECT_EQ(PdfInfo(pdf, "Page size").substr(0, c.sheet.size()), c.sheet);
+  }
+
+  for (const std::string bad : {"a4", "Custom", "Custom.612x792", "US letter", "", "Tray1"}) {
+    try {
+      printer_->SetPaperName(bad);
+      ADD_FAILURE() << bad << " accepted";
+    } catch (const PrinterError& e) {
+      EXPECT_EQ(std::string(e.what()), "Paper \"" + bad + "\" is not supported");
+    }
+  }
+  EXPECT_EQ(printer_->PageWidth(), 6300) << "a refused name keeps the paper";
+}
+
+TEST_F(CanvasPrinting, DefaultPaperAndMarginsOfEachQueue) {
+  // office: the PPD's Letter, printable area from (18, 36); raw: a whole sheet.
+  Select("office");
+  EXPECT_EQ(printer_->PageWidth(), 4800);
+  EXPECT_EQ(printer_->PageHeight(), 6000);
+  printer_->BeginDoc();
+  printer_->GetCanvas().TextOut(0, 0, "Origin");
+  printer_->GetCanvas().TextOut(600, 1200, "Inch");
+  printer_->EndDoc();
+  EXPECT_EQ(LastJobOptions("office").at("PageSize"), "Letter") << "the paper laid out is the paper asked for";
+  auto words = PdfWords(LastDocument("office", "office"));
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_NEAR(words[0].x_min, 18.0, 0.05);
+  EXPECT_NEAR(words[0].y_min, 36.0, 0.05);
+  EXPECT_NEAR(words[1].x_min, 18.0 + 72.0, 0.05) << "600 units at 600 dpi";
+  EXPECT_NEAR(words[1].y_min, 36.0 + 144.0, 0.05);
+
+  Select("raw");
+  EXPECT_TRUE(printer_->PaperNames().empty());
+  EXPECT_THROW(printer_->SetPaperName("Letter"), PrinterError);
+  printer_->BeginDoc();
+  printer_->GetCanvas().TextOut(0, 0, "Origin");
+  printer_->EndDoc();
+  const std::string raw = LastDocument("raw", "raw");
+  const std::string sheet = PdfInfo(raw, "Page size");
+  EXPECT_TRUE(sheet.starts_with("612 x 792"))
+      << "the scheduler names no media-default for a raw queue: Letter, " << sheet;
+  EXPECT_EQ(LastJobOptions("raw").count("PageSize"), 0u) << "a queue without PPD gets no PageSize";
+  words = PdfWords(raw);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_NEAR(words[0].x_min, 0.0, 0.05);
+  EXPECT_NEAR(words[0].y_min, 0.0, 0.05);
+}
+
+TEST_F(CanvasPrinting, LandscapeIsTheSheetOnItsSideWithTheMarginsTurned) {
+  Select("office");
+  printer_->SetOrientation(Orientation::kLandscape);
+  EXPECT_EQ(printer_->GetOrientation(), Orientation::kLandscape);
+  EXPECT_EQ(printer_->PageWidth(), 6000);
+  EXPECT_EQ(printer_->PageHeight(), 4800);
+  printer_->BeginDoc();
+  printer_->GetCanvas().TextOut(0, 0, "Origin");
+  printer_->EndDoc();
+  const std::string pdf = LastDocument("office", "landscape");
+  EXPECT_TRUE(PdfInfo(pdf, "Page size").starts_with("792 x 612")) << PdfInfo(pdf, "Page size");
+  const auto words = PdfWords(pdf);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_NEAR(words[0].x_min, 36.0, 0.05) << "the bottom margin comes to the left";
+  EXPECT_NEAR(words[0].y_min, 18.0, 0.05) << "the left margin comes to the top";
+  const auto options = LastJobOptions("office");
+  EXPECT_EQ(options.count("orientation-requested"), 0u) << "the page itself is turned; no option for it";
+  EXPECT_EQ(options.at("PageSize"), "Letter");
+}
+
+TEST_F(CanvasPrinting, TrayByKeywordOrLabelAndNoneForAnUnknownOne) {
+  Select("office");
+  const struct {
+    std::string bin;
+    std::string sent;  // empty: no InputSlot
+  } cases[] = {
+      {"Tray 2", "Tray2"}, {"Manual", "Manual"}, {"Tray1", "Tray1"}, {"Tray 9", ""}, {"tray 2", ""}, {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bin);
+    printer_->SetBinName(c.bin);
+    printer_->BeginDoc();
+    printer_->EndDoc();
+    const auto options = LastJobOptions("office");
+    if (c.sent.empty()) {
+      EXPECT_EQ(options.count("InputSlot"), 0u);
+    } else {
+      EXPECT_EQ(options.at("InputSlot"), c.sent);
+    }
+  }
+}
+
+TEST_F(CanvasPrinting, AbortLeavesNoJobAndTheNextDocumentPrints) {
+  Select("office");
+  printer_->SetTitle("Dropped");
+  printer_->BeginDoc();
+  printer_->GetCanvas().TextOut(10, 10, "never printed");
+  printer_->NewPage();
+  printer_->Abort();
+  EXPECT_FALSE(printer_->Printing());
+  EXPECT_THROW(printer_->GetCanvas(), PrinterError);
+  EXPECT_TRUE(cups_->JobIds("office").empty());
+  printer_->Abort();  // nothing in progress: nothing happens
+
+  printer_->SetTitle("Kept");
+  printer_->BeginDoc();
+  printer_->EndDoc();
+  ASSERT_EQ(cups_->JobIds("office").size(), 1u);
+  EXPECT_EQ(LastJobOptions("office").at("job-name"), "Kept");
+}
+
+TEST_F(CanvasPrinting, DocumentCallsOutOfOrderRaise) {
+  EXPECT_THROW(printer_->GetCanvas(), PrinterError);
+  EXPECT_THROW(printer_->NewPage(), PrinterError);
+  EXPECT_THROW(printer_->EndDoc(), PrinterError);
+  printer_->BeginDoc();
+  EXPECT_THROW(printer_->BeginDoc(), PrinterError);
+  printer_->EndDoc();
+  EXPECT_EQ(cups_->JobIds("raw").size(), 1u);
+}
+
+TEST_F(CanvasPrinting, QueueRefusingJobsRaisesCupsErrorAndKeepsNoJob) {
+  CupsSandbox::ToolOrThrow({"cupsreject", "-r", "closed for the test", "raw"});
+  printer_->BeginDoc();
+  printer_->GetCanvas().TextOut(0, 0, "refused");
+  try {
+    printer_->EndDoc();
+    ADD_FAILURE() << "no error";
+  } catch (const PrinterError& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("Unable to create the print job on printer \"raw\": "))
+        << e.what();
+    EXPECT_NE(std::string(e.what()).find("not accepting jobs"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(printer_->Printing());
+  EXPECT_TRUE(cups_->JobIds("raw").empty());
+}
+
 }  // namespace
 }  // namespace zovk::testing
