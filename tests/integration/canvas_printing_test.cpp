@@ -312,5 +312,57 @@ TEST_F(CanvasPrinting, QueueRefusingJobsRaisesCupsErrorAndKeepsNoJob) {
   EXPECT_TRUE(cups_->JobIds("raw").empty());
 }
 
+class ForeignPicture : public Picture {
+ public:
+  int Width() const override { return 4; }
+  int Height() const override { return 4; }
+};
+
+TEST_F(CanvasPrinting, PicturesStretchedIntoTheirRectangle) {
+  // Raw queue: 300 dpi, the sheet's corner is the origin. A black 40 x 20 PNG into 600 x 300
+  // units at (300, 600): 2 x 1 inches at (1, 2) inches, 20 pixels an inch.
+  LazyPictureLoader loader;
+  const std::string png_path = cups_->Dir() + "/black.png";
+  MakeImage(png_path, 40, 20, "png");
+  const auto picture = loader.LoadPicture(png_path);
+  printer_->BeginDoc();
+  printer_->GetCanvas().StretchDraw(300, 600, 900, 900, *picture);
+  printer_->GetCanvas().StretchDraw(100, 100, 100, 400, *picture);  // empty: nothing drawn
+  EXPECT_THROW(printer_->GetCanvas().StretchDraw(0, 0, 10, 10, ForeignPicture()), PrinterError);
+  printer_->EndDoc();
+  const std::string pdf = LastDocument("raw", "picture");
+  const auto images = PdfImages(pdf);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].width, 40);
+  EXPECT_EQ(images[0].height, 20);
+  EXPECT_EQ(images[0].x_ppi, 20);
+  EXPECT_EQ(images[0].y_ppi, 20);
+  const DarkBox box = RenderedDarkBox(pdf, 1, 72);  // one pixel a point
+  EXPECT_NEAR(box.left, 72, 1);
+  EXPECT_NEAR(box.top, 144, 1);
+  EXPECT_NEAR(box.right, 216, 1);
+  EXPECT_NEAR(box.bottom, 216, 1);
+}
+
+TEST_F(CanvasPrinting, JpegIsEmbeddedUnchanged) {
+  LazyPictureLoader loader;
+  const std::string jpeg_path = cups_->Dir() + "/photo.jpg";
+  const std::string jpeg = MakeImage(jpeg_path, 64, 48, "jpeg", 0x3080c0);
+  const auto picture = loader.LoadPicture(jpeg_path);
+  printer_->BeginDoc();
+  printer_->GetCanvas().StretchDraw(0, 0, 640, 480, *picture);
+  printer_->NewPage();
+  printer_->GetCanvas().StretchDraw(0, 0, 320, 240, *picture);  // the same picture again
+  printer_->EndDoc();
+  const std::string pdf_path = LastDocument("raw", "jpeg");
+  const std::string pdf = ReadFile(pdf_path);
+  EXPECT_NE(pdf.find(jpeg), std::string::npos) << "the file's bytes stand in the PDF as they are";
+  const auto images = PdfImages(pdf_path);
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0].encoding, "jpeg");
+  EXPECT_EQ(images[0].width, 64);
+  EXPECT_EQ(pdf.find(jpeg, pdf.find(jpeg) + 1), std::string::npos) << "in once, not once a page";
+}
+
 }  // namespace
 }  // namespace zovk::testing
