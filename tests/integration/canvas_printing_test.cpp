@@ -364,5 +364,39 @@ TEST_F(CanvasPrinting, JpegIsEmbeddedUnchanged) {
   EXPECT_EQ(pdf.find(jpeg, pdf.find(jpeg) + 1), std::string::npos) << "in once, not once a page";
 }
 
+TEST_F(CanvasPrinting, TextKeepsItsSizeInPointsAtAnyResolution) {
+  // The same words at 600 x 600 dpi ("office") and 1200 x 600 dpi: placed by device units of
+  // each direction, and as wide in points either way.
+  std::string ppd = ReadFile(CupsSandbox::TestPpdPath());
+  ppd = std::regex_replace(ppd, std::regex(R"(\*DefaultResolution: 600dpi)"),
+                           "*DefaultResolution: 1200x600dpi");
+  WriteFile(cups_->Dir() + "/wide.ppd", ppd);
+  cups_->AddDeviceQueue("wide", cups_->CaptureUri("wide"), cups_->Dir() + "/wide.ppd");
+  printer_ = std::make_unique<CupsPrinter>();
+  std::map<std::string, Word> drawn;
+  for (const std::string queue : {"office", "wide"}) {
+    SCOPED_TRACE(queue);
+    Select(queue);
+    printer_->BeginDoc();
+    Canvas& canvas = printer_->GetCanvas();
+    CanvasFont font;
+    font.name = "DejaVu Sans";
+    font.size = 20;
+    canvas.SetFont(font);
+    const int width = canvas.TextWidth("Measured");
+    canvas.TextOut(printer_->XDPI(), printer_->YDPI() / 2, "Measured");
+    printer_->EndDoc();
+    const auto words = PdfWords(LastDocument(queue, queue));
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_NEAR(words[0].x_min, 18.0 + 72.0, 0.05);
+    EXPECT_NEAR(words[0].y_min, 36.0 + 36.0, 0.05);
+    EXPECT_NEAR(words[0].x_max - words[0].x_min, width * 72.0 / printer_->XDPI(), 0.3) << "measured = drawn";
+    drawn[queue] = words[0];
+  }
+  EXPECT_EQ(printer_->XDPI(), 1200);
+  EXPECT_NEAR(drawn["wide"].x_max - drawn["wide"].x_min, drawn["office"].x_max - drawn["office"].x_min, 0.3);
+  EXPECT_NEAR(drawn["wide"].y_max - drawn["wide"].y_min, drawn["office"].y_max - drawn["office"].y_min, 0.05);
+}
+
 }  // namespace
 }  // namespace zovk::testing
