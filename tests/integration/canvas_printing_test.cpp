@@ -398,5 +398,21 @@ TEST_F(CanvasPrinting, TextKeepsItsSizeInPointsAtAnyResolution) {
   EXPECT_NEAR(drawn["wide"].y_max - drawn["wide"].y_min, drawn["office"].y_max - drawn["office"].y_min, 0.05);
 }
 
+TEST_F(CanvasPrinting, BytesThatAreNoUtf8PrintAsReplacementCharacters) {
+  printer_->SetTitle("Caf\xe9 menu");
+  printer_->BeginDoc();
+  Canvas& canvas = printer_->GetCanvas();
+  EXPECT_GT(canvas.TextWidth("bad\xff"), canvas.TextWidth("bad"));
+  canvas.TextOut(0, 0, "bad\xff");
+  canvas.TextOut(0, 100, std::string("nul\0byte", 8));
+  printer_->EndDoc();
+  const std::string pdf = LastDocument("raw", "utf8");
+  EXPECT_EQ(PdfInfo(pdf, "Title"), "Caf\xef\xbf\xbd menu");
+  const auto words = PdfWords(pdf);
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].text, "bad\xef\xbf\xbd");
+  EXPECT_TRUE(words[1].text.starts_with("nul")) << words[1].text;
+}
+
 }  // namespace
 }  // namespace zovk::testing

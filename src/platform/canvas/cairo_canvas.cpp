@@ -1,5 +1,6 @@
 #include "platform/canvas/cairo_canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 

@@ -1,6 +1,7 @@
 #include "platform/canvas/pdf_document.h"
 
 #include <cairo-pdf.h>
+#include <glib.h>
 
 #include <new>
 
@@ -31,7 +32,9 @@ PdfDocument::PdfDocument(const PageGeometry& page, const std::string& title) {
   surface_ = cairo_pdf_surface_create_for_stream(Append, &bytes_, page.sheet_width_pt, page.sheet_height_pt);
   try {
     Check(cairo_surface_status(surface_), "begin a document");
-    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    gchar* valid_title = g_utf8_make_valid(title.data(), static_cast<gssize>(title.size()));
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, valid_title);
+    g_free(valid_title);
     // Device units with (0,0) at the printable area's corner, by the surface, not by the matrix.
     cairo_surface_set_device_scale(surface_, 72.0 / page.xdpi, 72.0 / page.ydpi);
     cairo_surface_set_device_offset(surface_, page.left_pt, page.top_pt);

@@ -82,8 +82,8 @@ cairo_surface_t* PixbufPicture::Surface() const {
   if (surface_) return surface_;
   surface_ = SurfaceFromPixbuf(pixbuf_);
   if (!jpeg_bytes_.empty()) {
-    // The PDF then carries the file's JPEG stream instead of re-encoded pixels.
-    auto* copy = new std::string(jpeg_bytes_);
+    // The PDF then carries the file's JPEG stream instead of re-encoded pixels; the surface owns it.
+    auto* copy = new std::string(std::move(jpeg_bytes_));
     const cairo_status_t status = cairo_surface_set_mime_data(
         surface_, CAIRO_MIME_TYPE_JPEG, reinterpret_cast<const unsigned char*>(copy->data()), copy->size(),
         [](void* data) { delete static_cast<std::string*>(data); }, copy);
