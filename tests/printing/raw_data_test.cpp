@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <utility>
 
 #include "platform/int_text.h"
 #include "platform/temp_files.h"
@@ -56,7 +57,7 @@ TEST_F(RawData, LprGetsTheQueueAndPathAsData) {
   const std::string names[] = {"Front Desk", "$(touch /tmp/zovk-pwned)", "Bob's \"Best\" Printer",
                                "a;b|c&d `x`"};
   FakePrinter printer(std::vector<std::string>(std::begin(names), std::end(names)));
-  fp.printer = printer;
+  fp.printer = std::move(printer);
   const std::regex guid_path(temp_dir_ +
                              "/[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
   for (size_t i = 0; i < std::size(names); ++i) {
