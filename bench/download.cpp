@@ -9,12 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "entry/main_window.h"
-#include "platform/cups_printer.h"
+#include "entry/proxy_setting.h"
+#include "exchange/server_exchange.h"
 #include "platform/curl_http_client.h"
 #include "platform/lazy_gtk_ui.h"
-#include "platform/posix_process.h"
-#include "platform/posix_tcp_socket.h"
 
 namespace {
 
@@ -24,10 +22,8 @@ long PeakRssKb() {
   return usage.ru_maxrss;
 }
 
-class CountingForm : public zovk::TfrmMain {
- public:
-  using TfrmMain::TfrmMain;
-  void ProcessClientPrintJob(std::string_view record) override {
+struct Counter {
+  void Count(std::string_view record) {
     ++records;
     bytes += record.size();
     // Touch the record as a printer path would read it.
@@ -48,16 +44,13 @@ int main(int argc, char** argv) {
   }
   zovk::RunState run;
   zovk::LazyGtkUi ui(run);
-  zovk::CupsPrinter printer;
   zovk::CurlHttpClientFactory http;
-  zovk::PosixTcpSocketFactory sockets;
-  zovk::PosixProcessRunner processes;
-  const zovk::Platform platform{ui, printer, http, sockets, processes, run};
-  CountingForm form(platform, {});
+  zovk::ServerExchange exchange(ui, http, run, zovk::ReadStoredProxySetting);
+  Counter form;
   const long baseline = PeakRssKb();
 
   const auto start = std::chrono::steady_clock::now();
-  form.ProcessPrintJob(argv[1]);
+  exchange.ProcessPrintJob(argv[1], [&form](std::string_view record) { form.Count(record); });
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
 
   if (form.records == 0) {

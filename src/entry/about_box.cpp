@@ -1,6 +1,6 @@
 #include <string>
 
-#include "entry/app_constants.h"
+#include "app_texts.h"
 #include "entry/main_window.h"
 
 namespace zovk {
@@ -9,7 +9,7 @@ void TfrmMain::ShowAboutBox() {
   const std::string text = std::string(AppTitle) + "\rVersion: " + AppVersion + "\r\r" +
                            "Copyright (C) The Quillora developers. All rights reserved.\r"
                            "Prints from web applications on this computer's printers.";
-  platform_.ui.MessageBox("About Quillora for Linux", text, MessageKind::kInformation);
+  platform_.ui.MessageBox(AboutCaption, text, MessageKind::kInformation);
 }
 
 }  // namespace zovk

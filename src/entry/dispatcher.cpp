@@ -3,10 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "entry/app_constants.h"
-#include "entry/main_window.h"
-#include "entry/miscutils.h"
+#include "app_texts.h"
+#include "entry/commands.h"
+#include "platform/miscutils.h"
 #include "platform/strict_split.h"
+#include "platform/text.h"
 
 namespace zovk {
 
@@ -26,13 +27,8 @@ constexpr std::string_view kAbout = "-about";
 constexpr std::string_view kRegProtocol = "-regProtocol";
 constexpr std::string_view kScheme = UrlSchemePrefix;
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Keyword test: anywhere in the text, letters compared without regard to case.
-bool Contains(std::string_view text, std::string_view keyword) {
-  return std::search(text.begin(), text.end(), keyword.begin(), keyword.end(),
-                     [](char a, char b) { return Lower(a) == Lower(b); }) != text.end();
-}
+bool Contains(std::string_view text, std::string_view keyword) { return AsciiIContains(text, keyword); }
 
 // The first characters are cut by the keyword's length, wherever the keyword stood.
 std::string WithoutFirst(const std::string& token, std::string_view keyword) {
@@ -50,62 +46,59 @@ bool IsCommandList(const std::string& arg) {
 
 }  // namespace
 
-void TfrmMain::FormShow() {
-  lbl_version_ = AppVersion;
-  visible_ = false;
-
-  if (args_.empty()) {
-    Close();
+void DispatchCommands(const std::vector<std::string>& args, Commands& commands) {
+  if (args.empty()) {
+    commands.Close();
     return;
   }
-  if (args_.size() == 1 && args_[0] == kRegProtocol) {
-    RegisterUrlScheme();
-    Close();
+  if (args.size() == 1 && args[0] == kRegProtocol) {
+    commands.RegisterUrlScheme();
+    commands.Close();
     return;
   }
 
   std::vector<std::string> tokens;
-  if (args_.size() == 1 && IsCommandList(args_[0])) {
-    tokens = StrictSplit(std::string_view(args_[0]).substr(kScheme.size()), ' ');
+  if (args.size() == 1 && IsCommandList(args[0])) {
+    tokens = StrictSplit(std::string_view(args[0]).substr(kScheme.size()), ' ');
   } else {
-    tokens = args_;
+    tokens = args;
   }
 
   bool print_ran = false;
   bool printers_info_ran = false;
   for (const std::string& token : tokens) {
     if (token == kAbout) {
-      ShowAboutBox();
-      Close();
+      commands.ShowAboutBox();
+      commands.Close();
       return;
     } else if (Contains(token, kScheme)) {
-      ProcessPrintJob(EscapeUrlChars(WithoutFirst(token, kScheme)));
+      commands.ProcessPrintJob(EscapeUrlChars(WithoutFirst(token, kScheme)));
       print_ran = true;
     } else if (Contains(token, kPing)) {
-      Ping(token);
+      commands.Ping(token);
     } else if (Contains(token, kGetPrinters)) {
-      SendInstalledPrinters(WithoutFirst(token, kGetPrinters));
+      commands.SendInstalledPrinters(WithoutFirst(token, kGetPrinters));
     } else if (Contains(token, kGetPrintersInfo)) {
-      SendInstalledPrintersInfo(WithoutFirst(token, kGetPrintersInfo));
+      commands.SendInstalledPrintersInfo(WithoutFirst(token, kGetPrintersInfo));
       printers_info_ran = true;
     } else if (Contains(token, kGetZovkVersion)) {
-      SendInstalledVersion(WithoutFirst(token, kGetZovkVersion));
+      commands.SendInstalledVersion(WithoutFirst(token, kGetZovkVersion));
     } else if (Contains(token, kProxyHost)) {
-      StoreProxySetting("ProxyHost", WithoutFirst(token, kProxyHost));
+      commands.StoreProxySetting("ProxyHost", WithoutFirst(token, kProxyHost));
     } else if (Contains(token, kProxyPort)) {
-      StoreProxySetting("ProxyPort", WithoutFirst(token, kProxyPort));
+      commands.StoreProxySetting("ProxyPort", WithoutFirst(token, kProxyPort));
     } else if (Contains(token, kProxyUser)) {
-      StoreProxySetting("ProxyUser", WithoutFirst(token, kProxyUser));
+      commands.StoreProxySetting("ProxyUser", WithoutFirst(token, kProxyUser));
     } else if (Contains(token, kProxyPass)) {
-      StoreProxySetting("ProxyPass", WithoutFirst(token, kProxyPass));
+      commands.StoreProxySetting("ProxyPass", WithoutFirst(token, kProxyPass));
     } else if (Contains(token, kProxyAuth)) {
-      StoreProxySetting("ProxyAuth", WithoutFirst(token, kProxyAuth));
+      commands.StoreProxySetting("ProxyAuth", WithoutFirst(token, kProxyAuth));
     } else if (Contains(token, kUpdate)) {
-      Close();
+      commands.Close();
       return;
     }
   }
-  if (!print_ran && !printers_info_ran) Close();
+  if (!print_ran && !printers_info_ran) commands.Close();
 }
 
 }  // namespace zovk

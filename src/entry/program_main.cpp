@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "entry/app_constants.h"
+#include "app_texts.h"
 
 namespace zovk {
 

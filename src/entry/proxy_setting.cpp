@@ -2,10 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
-
-#include "entry/app_constants.h"
+#include "app_texts.h"
 #include "entry/main_window.h"
+#include "platform/text.h"
 #include "platform/xml_config.h"
 
 namespace zovk {
@@ -17,14 +16,9 @@ std::string WithSlash(std::string dir) {
   return dir;
 }
 
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
 std::string SettingsDirectory() {
-  std::string base = Env("XDG_CONFIG_HOME");
-  base = base.empty() ? WithSlash(Env("HOME")) + ".config/" : WithSlash(base);
+  std::string base = GetEnv("XDG_CONFIG_HOME");
+  base = base.empty() ? WithSlash(GetEnv("HOME")) + ".config/" : WithSlash(base);
   return base + AppTitle + "/";
 }
 
@@ -49,6 +43,8 @@ std::string ProxySetting(const std::string& name, const std::string& value) {
   config.Flush();
   return result;
 }
+
+std::string ReadStoredProxySetting(const std::string& key) { return ProxySetting(key, ""); }
 
 void TfrmMain::StoreProxySetting(const std::string& key, const std::string& value) {
   ProxySetting(key, value);

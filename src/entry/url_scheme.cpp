@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "app_texts.h"
 #include "entry/main_window.h"
 
 namespace zovk {
@@ -13,7 +14,7 @@ void TfrmMain::RegisterUrlScheme() {
   ProcessRunner& runner = platform_.processes;
   const std::string keys = kKeys;
   if (runner.Run({"gconftool-2", "-t", "string", "-s", keys + "command", "/usr/bin/zovk4 %s"}) != 0) {
-    platform_.ui.MessageBox("ZOVK Error",
+    platform_.ui.MessageBox(RegistrationErrorCaption,
                             "ZOVK could not register quilloraiv protocol. gconftool-2 utility is required.",
                             MessageKind::kError);
     return;

@@ -2,21 +2,20 @@
 #include <optional>
 #include <string>
 
-#include "entry/app_constants.h"
-#include "entry/main_window.h"
+#include "app_texts.h"
 #include "exchange/error_report.h"
 #include "exchange/job_container.h"
-#include "exchange/request_frame.h"
+#include "exchange/server_exchange.h"
 
 namespace zovk {
 
-void TfrmMain::ProcessPrintJob(const std::string& url) {
-  Ui& ui = platform_.ui;
-  RequestFrame frame(platform_.http, url, SocketTimeoutMs);
+void ServerExchange::ProcessPrintJob(const std::string& url, const RecordSink& print_record) {
+  Ui& ui = ui_;
+  RequestFrame frame(http_, url, socket_timeout_ms_);
   std::optional<JobContainer> container;
   try {
     try {
-      frame.ApplyProxy();
+      frame.ApplyProxy(proxy_settings_);
       // A container starts over with each attempt: bytes of an answer that broke off would
       // otherwise stand before the next answer and be cut into records.
       const int status = frame.RunAttempts([&url](HttpClient& client, std::string& body) {
@@ -28,7 +27,7 @@ void TfrmMain::ProcessPrintJob(const std::string& url) {
                       "Unable to connect to '" + url + "'. The print job process was cancelled.\r\n" +
                           "Error Description: " + frame.FirstFailure(),
                       MessageKind::kError);
-        Close();
+        run_.Terminate();
         frame.Release();
         return;
       }
@@ -38,7 +37,7 @@ void TfrmMain::ProcessPrintJob(const std::string& url) {
                         "Quillora Error: The URL " + url + " is not valid (Status Code: " +
                             std::to_string(status) + "). The print job process was cancelled.",
                         frame.ResponseHeaders(), frame.Body());
-        Close();
+        run_.Terminate();
         frame.Release();
         return;
       }
@@ -53,12 +52,12 @@ void TfrmMain::ProcessPrintJob(const std::string& url) {
                   "The URL '" + url + "' is not valid. The print job process was cancelled.\r\n" +
                       "Error Description: " + e.what(),
                   MessageKind::kError);
-    Close();
+    run_.Terminate();
     return;
   }
   // Failures of the printing paths are theirs to report; what they let through ends the run here.
-  for (std::size_t k = 0; k < container->RecordCount(); ++k) ProcessClientPrintJob(container->Record(k));
-  Close();
+  for (std::size_t k = 0; k < container->RecordCount(); ++k) print_record(container->Record(k));
+  run_.Terminate();
 }
 
 }  // namespace zovk

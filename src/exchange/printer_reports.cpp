@@ -2,9 +2,7 @@
 #include <utility>
 #include <vector>
 
-#include "entry/main_window.h"
-#include "exchange/status_request.h"
-#include "inventory/printer_inventory.h"
+#include "exchange/server_exchange.h"
 
 namespace zovk {
 namespace {
@@ -13,19 +11,19 @@ constexpr char kPrintersReportSubject[] = "list of installed printers";
 
 }  // namespace
 
-void TfrmMain::SendInstalledPrinters(const std::string& url) {
-  RequestFrame frame(platform_.http, url, SocketTimeoutMs);
-  RunStatusRequest(*this, platform_.ui, frame, url, kPrintersReportSubject,
-                   [this, &url](HttpClient& client, std::string& body) {
-                     return client.Get(url + "&printers=" + GetPrinterNamesBase64(platform_.printer), body);
+void ServerExchange::SendInstalledPrinters(const std::string& url, const Payload& names_base64) {
+  RequestFrame frame(http_, url, socket_timeout_ms_);
+  // The payload is built inside each attempt: a failure while building it is a failed attempt.
+  RunStatusRequest(frame, url, kPrintersReportSubject,
+                   [&url, &names_base64](HttpClient& client, std::string& body) {
+                     return client.Get(url + "&printers=" + names_base64(), body);
                    });
 }
 
-void TfrmMain::SendInstalledPrintersInfo(const std::string& url) {
-  RequestFrame frame(platform_.http, url, SocketTimeoutMs);
-  const std::vector<std::pair<std::string, std::string>> fields{
-      {"printersInfoContent", GetPrintersInfoBase64(platform_.printer, platform_.processes)}};
-  RunStatusRequest(*this, platform_.ui, frame, url, kPrintersReportSubject,
+void ServerExchange::SendInstalledPrintersInfo(const std::string& url, const std::string& info_base64) {
+  RequestFrame frame(http_, url, socket_timeout_ms_);
+  const std::vector<std::pair<std::string, std::string>> fields{{"printersInfoContent", info_base64}};
+  RunStatusRequest(frame, url, kPrintersReportSubject,
                    [&url, &fields](HttpClient& client, std::string& body) {
                      return client.PostForm(url + "&printersInfo", fields, body);
                    });

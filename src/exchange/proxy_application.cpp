@@ -1,6 +1,5 @@
 #include "exchange/proxy_application.h"
 
-#include "entry/proxy_setting.h"
 #include "platform/int_text.h"
 
 namespace zovk {
@@ -22,7 +21,5 @@ void ApplyProxySettings(HttpClient& client, const ProxySettingReader& read) {
     client.SetHttpProxyAuth(ProxyAuth::kBasic);
   }
 }
-
-std::string ReadStoredProxySetting(const std::string& key) { return ProxySetting(key, ""); }
 
 }  // namespace zovk

@@ -14,7 +14,4 @@ using ProxySettingReader = std::function<std::string(const std::string& key)>;
 // A "ProxyPort" that is no integer raises std::invalid_argument.
 void ApplyProxySettings(HttpClient& client, const ProxySettingReader& read);
 
-// The proxy settings file through ProxySetting.
-std::string ReadStoredProxySetting(const std::string& key);
-
 }  // namespace zovk

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app_texts.h"
 #include "exchange/ipv4_address.h"
 #include "exchange/url_parts.h"
 

@@ -9,8 +9,6 @@
 
 namespace zovk {
 
-inline constexpr char UserAgent[] = "ZOVK/4.0.18.601(Linux)";
-
 // One exchange with the web application: the client set up for the URL, the proxy, the
 // attempts with their TLS fallback ladder, and the release of the client.
 class RequestFrame {
@@ -24,7 +22,7 @@ class RequestFrame {
   RequestFrame(const RequestFrame&) = delete;
   RequestFrame& operator=(const RequestFrame&) = delete;
 
-  void ApplyProxy(const ProxySettingReader& read = ReadStoredProxySetting);
+  void ApplyProxy(const ProxySettingReader& read);
 
   // The first attempt with the set-up versions, then TLS 1.2, TLS 1.0, TLS 1.1, SSL 3.0 and
   // SSL 2.0 alone, each only when the attempt before raised. The status of the first attempt

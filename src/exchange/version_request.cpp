@@ -1,19 +1,17 @@
 #include <string>
 
-#include "entry/app_constants.h"
-#include "entry/main_window.h"
-#include "exchange/status_request.h"
+#include "app_texts.h"
+#include "exchange/server_exchange.h"
 
 namespace zovk {
 
-void TfrmMain::SendInstalledVersion(const std::string& url) {
-  RequestFrame frame(platform_.http, url, SocketTimeoutMs);
-  RunStatusRequest(*this, platform_.ui, frame, url, "ZOVK Version",
-                   [&url](HttpClient& client, std::string& body) {
-                     return client.Get(url + "&zovkVer=" + AppVersion, body);
-                   });
+void ServerExchange::SendInstalledVersion(const std::string& url) {
+  RequestFrame frame(http_, url, socket_timeout_ms_);
+  RunStatusRequest(frame, url, "ZOVK Version", [&url](HttpClient& client, std::string& body) {
+    return client.Get(url + "&zovkVer=" + AppVersion, body);
+  });
 }
 
-void TfrmMain::Ping(const std::string& url) { TfrmMain::SendInstalledVersion(url); }
+void ServerExchange::Ping(const std::string& url) { SendInstalledVersion(url); }
 
 }  // namespace zovk

@@ -5,30 +5,19 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "app_texts.h"
 #include "platform/base64.h"
 #include "platform/strict_split.h"
 #include "platform/temp_files.h"
+#include "platform/text.h"
 
 namespace zovk {
 namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) !=
-        std::tolower(static_cast<unsigned char>(prefix[i]))) {
-      return false;
-    }
-  }
-  return true;
+  return AsciiIStartsWith(text, prefix);
 }
-
-bool ContainsNoCase(std::string_view text, std::string_view word) {
-  const auto it = std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-  });
-  return it != text.end();
-}
+bool ContainsNoCase(std::string_view text, std::string_view word) { return AsciiIContains(text, word); }
 
 void DropLastComma(std::string& text) {
   if (!text.empty() && text.back() == ',') text.pop_back();
@@ -132,7 +121,7 @@ std::string GetPrintersInfoBase64(Printer& printer, ProcessRunner& processes) {
       const std::vector<std::string> option_lines =
           processes.ReadToolOutput({"lpoptions", "-p", queue, "-l"});
       const std::vector<std::string> attribute_lines = processes.ReadToolOutput({"lpoptions", "-p", queue});
-      if (attribute_lines.empty()) throw std::out_of_range("List index (0) out of bounds");
+      if (attribute_lines.empty()) throw std::out_of_range(ListIndexError(0));
       const std::vector<std::string> tokens = StrictSplit(attribute_lines[0], ' ');
       text += DescribePrinter(current, current == default_name, printer.XDPI(), printer.YDPI(), option_lines,
                               tokens);

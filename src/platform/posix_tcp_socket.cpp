@@ -12,15 +12,14 @@
 #include <cstring>
 #include <string>
 
+#include "platform/c_resource.h"
+
 namespace zovk {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct AddrInfoDeleter {
-  void operator()(addrinfo* p) const { ::freeaddrinfo(p); }
-};
-using AddrInfoPtr = std::unique_ptr<addrinfo, AddrInfoDeleter>;
+using AddrInfoPtr = CResource<addrinfo, ::freeaddrinfo>;
 
 AddrInfoPtr Resolve(const std::string& address, int port) {
   if (port < 0 || port > 65535) {

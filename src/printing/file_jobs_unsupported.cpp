@@ -1,19 +1,17 @@
 // Single files ("zovPF:") and file groups ("zovPFG:") are printed by paths this version does not
 // have yet. They are refused openly, never reported as printed; the file printing work replaces
 // this file.
-#include "entry/main_window.h"
+#include "printing/job_printer.h"
 
 namespace zovk {
 
-void TfrmMain::PrintSingleFile(std::string_view) {
-  platform_.ui.MessageBox("Quillora Error", "Printing a single file is not supported by this version.",
-                          MessageKind::kError);
+void JobPrinter::PrintSingleFile(std::string_view) {
+  ShowError("Printing a single file is not supported by this version.");
   Close();
 }
 
-void TfrmMain::PrintFileGroup(std::string_view) {
-  platform_.ui.MessageBox("Quillora Error", "Printing a file group is not supported by this version.",
-                          MessageKind::kError);
+void JobPrinter::PrintFileGroup(std::string_view) {
+  ShowError("Printing a file group is not supported by this version.");
   Close();
 }
 

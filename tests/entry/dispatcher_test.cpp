@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/app_constants.h"
+#include "entry/commands.h"
 #include "entry/main_window.h"
 #include "support/fakes.h"
 
@@ -16,10 +16,8 @@ using Calls = std::vector<std::string>;
 
 // Records every operation the dispatcher calls, with its argument. Like the real requests, the
 // operations may close the window when `ops_close` is set.
-class RecordingMain : public TfrmMain {
+class RecordingCommands : public Commands {
  public:
-  using TfrmMain::TfrmMain;
-
   void ShowAboutBox() override { Record("about", ""); }
   void RegisterUrlScheme() override { Record("register", ""); }
   void StoreProxySetting(const std::string& key, const std::string& value) override {
@@ -31,10 +29,13 @@ class RecordingMain : public TfrmMain {
   void SendInstalledVersion(const std::string& url) override { Request("version", url); }
   void SendInstalledPrinters(const std::string& url) override { Request("printers", url); }
   void SendInstalledPrintersInfo(const std::string& url) override { Request("info", url); }
+  void Close() override { run.Terminate(); }
+  bool Closed() const { return run.Terminating(); }
 
   Calls calls;
   bool ops_close = false;
   bool throw_on_proxy = false;
+  RunState run;
 
  private:
   void Record(const std::string& op, const std::string& arg) {
@@ -47,19 +48,11 @@ class RecordingMain : public TfrmMain {
 };
 
 struct DispatchRun {
-  testing::FakePlatform fake;
-  RecordingMain main;
-  explicit DispatchRun(std::vector<std::string> args) : main(fake.platform(), std::move(args)) {}
+  RecordingCommands main;
+  std::vector<std::string> args;
+  explicit DispatchRun(std::vector<std::string> a) : args(std::move(a)) {}
+  void Dispatch() { DispatchCommands(args, main); }
 };
-
-TEST(Dispatcher, SetsVersionAndHidesTheWindow) {
-  DispatchRun run({"-proxyHost:"});
-  EXPECT_EQ(run.main.lblVersion(), "[Version]");
-  EXPECT_TRUE(run.main.Visible());
-  run.main.FormShow();
-  EXPECT_EQ(run.main.lblVersion(), "4.0.18.601");
-  EXPECT_FALSE(run.main.Visible());
-}
 
 TEST(Dispatcher, DispatchTable) {
   const struct {
@@ -121,17 +114,16 @@ TEST(Dispatcher, DispatchTable) {
     for (const auto& a : c.args) label += "[" + a + "]";
     SCOPED_TRACE(label);
     DispatchRun run(c.args);
-    run.main.FormShow();
+    run.Dispatch();
     EXPECT_EQ(run.main.calls, c.calls);
     EXPECT_EQ(run.main.Closed(), c.closed_at_end);
-    EXPECT_TRUE(run.fake.ui.messages.empty());
   }
 }
 
 TEST(Dispatcher, CommandsAfterAClosingOneStillRun) {
   DispatchRun run({"-getZovkVersion:http://v", "-getPrinters:http://p", "-proxyHost:h"});
   run.main.ops_close = true;
-  run.main.FormShow();
+  run.Dispatch();
   EXPECT_EQ(run.main.calls,
             (Calls{"version(http://v)", "printers(http://p) after close", "proxy(ProxyHost=h) after close"}));
   EXPECT_TRUE(run.main.Closed());
@@ -140,7 +132,7 @@ TEST(Dispatcher, CommandsAfterAClosingOneStillRun) {
 TEST(Dispatcher, ExceptionLeavesAtOnceWithoutClosing) {
   DispatchRun run({"-proxyHost:h", "-getPrinters:http://p"});
   run.main.throw_on_proxy = true;
-  EXPECT_THROW(run.main.FormShow(), std::runtime_error);
+  EXPECT_THROW(run.Dispatch(), std::runtime_error);
   EXPECT_EQ(run.main.calls, Calls{"proxy(ProxyHost=h)"});
   EXPECT_FALSE(run.main.Closed());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// A main window on fakes for the request tests, with a private proxy settings directory.
+// The requests on fakes, with a private proxy settings directory.
 
 #include <gtest/gtest.h>
 
@@ -14,30 +14,9 @@
 #include <vector>
 
 #include "support/fakes.h"
+#include "support/recording_exchange.h"
 
 namespace zovk::testing {
-
-// Records the job records it is handed instead of printing them.
-class RecordingForm : public TfrmMain {
- public:
-  explicit RecordingForm(FakePlatform& fake) : TfrmMain(fake.platform(), {}), fake_(fake) {}
-
-  void ProcessClientPrintJob(std::string_view record) override {
-    records.emplace_back(record);
-    views.push_back(record);
-    live_clients_at_print.push_back(fake_.http.clients_created - fake_.http.clients_destroyed);
-    fake_.ui.events.push_back("print");
-    if (fail_at_record && records.size() == *fail_at_record) throw std::runtime_error("printer on fire");
-  }
-
-  std::vector<std::string> records;
-  std::vector<std::string_view> views;  // as handed over; valid only during the call
-  std::vector<int> live_clients_at_print;
-  std::optional<std::size_t> fail_at_record;
-
- private:
-  FakePlatform& fake_;
-};
 
 class RequestTest : public ::testing::Test {
  protected:
@@ -49,6 +28,10 @@ class RequestTest : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", config_home_.c_str(), 1);
     // Windows record how many HTTP clients are alive at the moment they open.
     fake_.ui.on_window = [this] { live_clients_at_window_.push_back(LiveClients()); };
+    requests_.on_record = [this] {
+      live_clients_at_print.push_back(LiveClients());
+      fake_.ui.events.push_back("print");
+    };
   }
   void TearDown() override {
     if (old_config_home_) {
@@ -66,6 +49,9 @@ class RequestTest : public ::testing::Test {
     std::ofstream(dir / "zovk4.config") << content;
   }
 
+  static RecordingExchange Requests(FakePlatform& fake) {
+    return RecordingExchange(fake.ui, fake.http, fake.run, fake.printer, fake.processes);
+  }
   int LiveClients() const { return fake_.http.clients_created - fake_.http.clients_destroyed; }
   std::vector<std::string> Urls() const {
     std::vector<std::string> urls;
@@ -78,7 +64,8 @@ class RequestTest : public ::testing::Test {
   }
 
   FakePlatform fake_;
-  RecordingForm form_{fake_};
+  RecordingExchange requests_ = Requests(fake_);
+  std::vector<int> live_clients_at_print;
   std::vector<int> live_clients_at_window_;
 
  private:

@@ -23,13 +23,13 @@ TEST_F(VersionRequestTest, VersionAppendedToTheUrlAsItStands) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.url);
       testing::FakePlatform fake;
-      testing::RecordingForm form(fake);
-      ping ? form.Ping(c.url) : form.SendInstalledVersion(c.url);
+      testing::RecordingExchange requests = Requests(fake);
+      ping ? requests.Ping(c.url) : requests.SendInstalledVersion(c.url);
       ASSERT_EQ(fake.http.calls.size(), 1u);
       EXPECT_EQ(fake.http.calls[0].method, "GET");
       EXPECT_EQ(fake.http.calls[0].url, c.sent);
       EXPECT_TRUE(fake.ui.events.empty());
-      EXPECT_TRUE(form.Closed());
+      EXPECT_TRUE(requests.Closed());
       EXPECT_EQ(fake.http.clients_destroyed, 1);
     }
   }
@@ -41,11 +41,11 @@ TEST_F(VersionRequestTest, StatusJudgement) {
     for (const int status : {100, 199, 200, 250, 299, 300, 399, 404, 500}) {
       SCOPED_TRACE(std::to_string(status) + (ping ? " ping" : " version"));
       testing::FakePlatform fake;
-      testing::RecordingForm form(fake);
+      testing::RecordingExchange requests = Requests(fake);
       bool closed_at_report = true;
-      fake.ui.on_window = [&] { closed_at_report = form.Closed(); };
+      fake.ui.on_window = [&] { closed_at_report = requests.Closed(); };
       fake.http.answers.push_back({status, "body text", {"Server: t"}, std::nullopt});
-      ping ? form.Ping(url) : form.SendInstalledVersion(url);
+      ping ? requests.Ping(url) : requests.SendInstalledVersion(url);
       if (status >= 200 && status <= 299) {
         EXPECT_TRUE(fake.ui.events.empty());
       } else {
@@ -57,14 +57,14 @@ TEST_F(VersionRequestTest, StatusJudgement) {
         EXPECT_FALSE(closed_at_report);
         EXPECT_TRUE(fake.ui.messages.empty());
       }
-      EXPECT_TRUE(form.Closed());
+      EXPECT_TRUE(requests.Closed());
     }
   }
 }
 
 TEST_F(VersionRequestTest, UnreachableAfterSixAttempts) {
   AllAttemptsRaise();
-  form_.SendInstalledVersion("http://h/v");
+  requests_.SendInstalledVersion("http://h/v");
   std::vector<unsigned> versions;
   for (const auto& call : fake_.http.calls) versions.push_back(call.versions);
   EXPECT_EQ(versions, (std::vector<unsigned>{kTls10To12, kTls12, kTls1, kTls11, kSsl3, kSsl2}));
@@ -73,13 +73,13 @@ TEST_F(VersionRequestTest, UnreachableAfterSixAttempts) {
   EXPECT_EQ(fake_.ui.messages[0].caption, "Quillora Error");
   EXPECT_EQ(fake_.ui.messages[0].text, "Could not connect to the URL 'http://h/v'.");
   EXPECT_EQ(live_clients_at_window_, std::vector<int>{1});
-  EXPECT_TRUE(form_.Closed());
+  EXPECT_TRUE(requests_.Closed());
   EXPECT_EQ(fake_.http.clients_destroyed, 1);
 }
 
 TEST_F(VersionRequestTest, SecondAttemptAnswers404) {
   fake_.http.answers = {Raises("down"), {404, "not here", {}, std::nullopt}};
-  form_.Ping("https://h/zovkping");
+  requests_.Ping("https://h/zovkping");
   EXPECT_EQ(fake_.http.calls.size(), 2u);
   ASSERT_EQ(fake_.ui.reports.size(), 1u);
   EXPECT_TRUE(fake_.ui.reports[0].starts_with(
@@ -89,20 +89,20 @@ TEST_F(VersionRequestTest, SecondAttemptAnswers404) {
 TEST_F(VersionRequestTest, GeneralFailureAfterRelease) {
   fake_.http.answers.push_back({302, "", {}, std::nullopt});
   fake_.ui.throw_on_report = "cannot open display";
-  form_.SendInstalledVersion("http://h/v");
+  requests_.SendInstalledVersion("http://h/v");
   ASSERT_EQ(fake_.ui.messages.size(), 1u);
   EXPECT_EQ(fake_.ui.messages[0].text,
             "Connection to URL 'http://h/v' failed.\r\nError Description: cannot open display");
   EXPECT_EQ(live_clients_at_window_, (std::vector<int>{1, 0}));  // report, then message after the release
-  EXPECT_TRUE(form_.Closed());
+  EXPECT_TRUE(requests_.Closed());
 }
 
 TEST_F(VersionRequestTest, SetUpFailurePassesThrough) {
   fake_.http.fail_create = "no client";
-  EXPECT_THROW(form_.SendInstalledVersion("http://h/v"), std::runtime_error);
-  EXPECT_THROW(form_.Ping("http://h/zovkping"), std::runtime_error);
+  EXPECT_THROW(requests_.SendInstalledVersion("http://h/v"), std::runtime_error);
+  EXPECT_THROW(requests_.Ping("http://h/zovkping"), std::runtime_error);
   EXPECT_TRUE(fake_.ui.events.empty());
-  EXPECT_FALSE(form_.Closed());
+  EXPECT_FALSE(requests_.Closed());
 }
 
 }  // namespace

@@ -20,8 +20,10 @@
 #include "exchange/error_report.h"
 #include "inventory/printer_inventory.h"
 #include "platform/curl_http_client.h"
+#include "platform/miscutils.h"
 #include "support/fakes.h"
 #include "support/proxy.h"
+#include "support/recording_exchange.h"
 #include "support/web_app.h"
 
 namespace zovk::testing {
@@ -73,14 +75,6 @@ std::string FormValue(std::string_view value) {
   return out;
 }
 
-class JobForm : public TfrmMain {
- public:
-  JobForm(const Platform& platform, std::vector<std::string> args = {})
-      : TfrmMain(platform, std::move(args)) {}
-  void ProcessClientPrintJob(std::string_view record) override { records.emplace_back(record); }
-  std::vector<std::string> records;
-};
-
 class ExchangeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -117,7 +111,9 @@ class ExchangeTest : public ::testing::Test {
     std::ofstream(dir / "zovk4.config") << "<?xml version=\"1.0\"?>\n<CONFIG " << attributes << "/>\n";
   }
 
-  Platform platform() { return Platform{ui_, printer_, http_, sockets_, processes_, run_}; }
+  RecordingExchange Requests(int socket_timeout_ms = 600000) {
+    return RecordingExchange(ui_, http_, run_, printer_, processes_, socket_timeout_ms);
+  }
 
   static WebApp* app_;
   ScratchDir config_{"zovk-exchange-config"};
@@ -135,8 +131,8 @@ WebApp* ExchangeTest::app_ = nullptr;
 TEST_F(ExchangeTest, JobUrlFromTheCommandLineAsTheServerGetsIt) {
   app_->SetAnswer("/job", {.body = GroupContainer({"first", "second record"})});
   const std::string url = app_->Url("https", "/job?name=a b&x=%7E", "localhost");
-  JobForm form(platform(), {"quilloraiv:" + url});
-  form.FormShow();
+  RecordingExchange form = Requests();
+  form.ProcessPrintJob(EscapeUrlChars(url));
 
   EXPECT_EQ(form.records, (std::vector<std::string>{"first", "second record"}));
   EXPECT_TRUE(ui_.events.empty());
@@ -155,7 +151,7 @@ TEST_F(ExchangeTest, JobUrlFromTheCommandLineAsTheServerGetsIt) {
 TEST_F(ExchangeTest, IpLiteralGetsNoServerNameAndGzipIsDecoded) {
   const std::string container = std::string("cpj\x02", 4) + Le32(2) + Le32(4) + "ab\x01P";
   app_->SetAnswer("/job", {.body = container, .gzip = true});
-  JobForm form(platform());
+  RecordingExchange form = Requests();
   form.ProcessPrintJob(app_->Url("https", "/job"));
   EXPECT_EQ(form.records, std::vector<std::string>{Le32(2) + "ab\x01P"});
   const auto requests = app_->Requests();
@@ -165,7 +161,7 @@ TEST_F(ExchangeTest, IpLiteralGetsNoServerNameAndGzipIsDecoded) {
 
 TEST_F(ExchangeTest, Tls13OnlyServerAnswersTheFirstAttempt) {
   app_->SetAnswer("/job", {.body = GroupContainer({"over TLS 1.3"})});
-  JobForm form(platform());
+  RecordingExchange form = Requests();
   form.ProcessPrintJob(app_->Url("https13", "/job", "localhost"));
   EXPECT_EQ(form.records, std::vector<std::string>{"over TLS 1.3"});
   const auto requests = app_->Requests();
@@ -175,7 +171,7 @@ TEST_F(ExchangeTest, Tls13OnlyServerAnswersTheFirstAttempt) {
 
 TEST_F(ExchangeTest, GzipThatDoesNotDecodeFailsEveryAttempt) {
   app_->SetAnswer("/job", {.headers = {{"Content-Encoding", "gzip"}}, .body = GroupContainer({"plain"})});
-  JobForm form(platform());
+  RecordingExchange form = Requests();
   const std::string url = app_->Url("http", "/job");
   form.ProcessPrintJob(url);
   EXPECT_EQ(app_->Requests().size(), 6u);
@@ -187,7 +183,7 @@ TEST_F(ExchangeTest, GzipThatDoesNotDecodeFailsEveryAttempt) {
 
 TEST_F(ExchangeTest, VersionAndPingAppendTheirQuery) {
   app_->SetAnswer("*", {.status = 204});
-  JobForm form(platform());
+  RecordingExchange form = Requests();
   form.SendInstalledVersion(app_->Url("http", "/v?id=1"));
   form.Ping(app_->Url("http", "/zovkping"));
   const auto requests = app_->Requests();
@@ -200,7 +196,7 @@ TEST_F(ExchangeTest, VersionAndPingAppendTheirQuery) {
 TEST_F(ExchangeTest, PrinterReportsOnTheWire) {
   printer_ = FakePrinter({">>>", "???"});
   app_->SetAnswer("*", {.status = 200});
-  JobForm form(platform());
+  RecordingExchange form = Requests();
   form.SendInstalledPrinters(app_->Url("http", "/r?id=1"));
   form.SendInstalledPrintersInfo(app_->Url("https", "/r?id=1", "localhost"));
 
@@ -224,7 +220,7 @@ TEST_F(ExchangeTest, ErrorReportOfA404) {
   app_->SetAnswer("/gone", {.status = 404,
                             .headers = {{"X-Reason", "gone away"}, {"ETag", "\"v1\""}},
                             .body = "Not here\r\nat all"});
-  JobForm form(platform());
+  RecordingExchange form = Requests();
   const std::string url = app_->Url("http", "/gone?id=1");
   form.SendInstalledVersion(url);
   form.ProcessPrintJob(url);
@@ -247,7 +243,7 @@ TEST_F(ExchangeTest, ErrorReportOfA404) {
 
 TEST_F(ExchangeTest, AnswerCutShortFailsEveryAttempt) {
   app_->SetAnswer("/drop", {.body = std::string(1000, 'x'), .drop_after = 10});
-  JobForm form(platform());
+  RecordingExchange form = Requests();
   const std::string url = app_->Url("http", "/drop");
   form.ProcessPrintJob(url);
   EXPECT_EQ(app_->Requests().size(), 6u);
@@ -262,7 +258,7 @@ TEST_F(ExchangeTest, AnswerCutShortFailsEveryAttempt) {
 TEST_F(ExchangeTest, RetryAfterAnAnswerThatBrokeOff) {
   const std::string container = GroupContainer({"first record", "second record"});
   app_->SetAnswers("/job", {{.body = container, .drop_after = 20}, {.body = container}});
-  JobForm form(platform());
+  RecordingExchange form = Requests();
   form.ProcessPrintJob(app_->Url("http", "/job"));
   EXPECT_EQ(app_->Requests().size(), 2u);
   EXPECT_EQ(form.records, (std::vector<std::string>{"first record", "second record"}));
@@ -271,7 +267,7 @@ TEST_F(ExchangeTest, RetryAfterAnAnswerThatBrokeOff) {
 
 TEST_F(ExchangeTest, UnreachablePort) {
   const std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/v";
-  JobForm form(platform());
+  RecordingExchange form = Requests();
   form.SendInstalledVersion(url);
   form.ProcessPrintJob(url);
   ASSERT_EQ(ui_.messages.size(), 2u);
@@ -284,7 +280,7 @@ TEST_F(ExchangeTest, UnreachablePort) {
 
 TEST_F(ExchangeTest, CertificateFailureWalksTheLadder) {
   Remember("SSL_CERT_FILE", app_->OtherCaFile());
-  JobForm form(platform());
+  RecordingExchange form = Requests();
   const std::string url = app_->Url("https", "/job", "localhost");
   form.ProcessPrintJob(url);
 
@@ -320,8 +316,7 @@ TEST_F(ExchangeTest, CertificateFailureWalksTheLadder) {
 
 TEST_F(ExchangeTest, SilentServerEndsEachAttemptAfterTheSocketTimeout) {
   app_->SetAnswer("/slow", {.silent = true});
-  JobForm form(platform());
-  form.SocketTimeoutMs = 300;
+  RecordingExchange form = Requests(300);
   const std::string url = app_->Url("http", "/slow?id=1");
   const auto start = std::chrono::steady_clock::now();
   form.SendInstalledVersion(url);
@@ -336,8 +331,7 @@ TEST_F(ExchangeTest, SilentServerEndsEachAttemptAfterTheSocketTimeout) {
 TEST_F(ExchangeTest, SlowButSteadyAnswerIsNoTimeout) {
   // 40 bytes, 2 every 100 ms: two seconds in all, never 700 ms without a byte.
   app_->SetAnswer("/trickle", {.body = std::string(40, 't'), .trickle_ms = 100, .trickle_bytes = 2});
-  JobForm form(platform());
-  form.SocketTimeoutMs = 700;
+  RecordingExchange form = Requests(700);
   form.SendInstalledVersion(app_->Url("http", "/trickle?id=1"));
   EXPECT_EQ(app_->Requests().size(), 1u);
   EXPECT_TRUE(ui_.events.empty());
@@ -362,7 +356,7 @@ TEST_F(ExchangeProxyTest, RequestsGoThroughTheProxy) {
   WriteProxySettings(ProxyAttributes("zpass"));
   app_->SetAnswer("/job", {.body = GroupContainer({"via proxy"})});
   app_->SetAnswer("/v", {.status = 200});
-  JobForm form(platform());
+  RecordingExchange form = Requests();
   form.SendInstalledVersion(app_->Url("http", "/v?id=1"));
   form.ProcessPrintJob(app_->Url("https", "/job", "localhost"));
   EXPECT_EQ(form.records, std::vector<std::string>{"via proxy"});
@@ -375,7 +369,7 @@ TEST_F(ExchangeProxyTest, RequestsGoThroughTheProxy) {
 
 TEST_F(ExchangeProxyTest, ProxyRefusesThePassword) {
   WriteProxySettings(ProxyAttributes("wrong"));
-  JobForm form(platform());
+  RecordingExchange form = Requests();
   const std::string http_url = app_->Url("http", "/v");
   const std::string https_url = app_->Url("https", "/v", "localhost");
   form.SendInstalledVersion(http_url);
@@ -393,7 +387,7 @@ TEST_F(ExchangeProxyTest, ProxyRefusesThePassword) {
 TEST_F(ExchangeProxyTest, ProxyThatIsDown) {
   WriteProxySettings(ProxyAttributes("zpass"));
   proxy_->Stop();
-  JobForm form(platform());
+  RecordingExchange form = Requests();
   const std::string url = app_->Url("http", "/job");
   form.ProcessPrintJob(url);
   EXPECT_TRUE(app_->Requests().empty());

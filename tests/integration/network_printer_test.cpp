@@ -11,12 +11,12 @@
 #include <regex>
 #include <set>
 
-#include "entry/main_window.h"
 #include "platform/posix_process.h"
 #include "platform/posix_tcp_socket.h"
+#include "printing/job_printer.h"
 #include "support/fakes.h"
-#include "support/sandbox.h"
 #include "support/job_records.h"
+#include "support/sandbox.h"
 #include "support/tcp_listener.h"
 
 namespace zovk::testing {
@@ -26,7 +26,7 @@ namespace {
 struct RealSockets {
   FakePlatform fp;
   PosixTcpSocketFactory sockets;
-  TfrmMain form{Platform{fp.ui, fp.printer, fp.http, sockets, fp.processes, fp.run}, {}};
+  JobPrinter form{fp.ui, fp.printer, sockets, fp.processes, fp.run};
   std::vector<std::string> Messages() const {
     std::vector<std::string> t;
     for (const auto& m : fp.ui.messages) t.push_back(m.text);
@@ -113,7 +113,7 @@ TEST(NetworkPrinter, EveryCopyOnAConnectionOfItsOwn) {
     EXPECT_FALSE(c.ended_by_reset);
   }
   EXPECT_TRUE(s.fp.ui.messages.empty());
-  EXPECT_FALSE(s.form.Closed());
+  EXPECT_FALSE(s.fp.run.Terminating());
 }
 
 TEST(NetworkPrinter, RefusedConnectionsShowOneMessageEach) {
@@ -123,7 +123,7 @@ TEST(NetworkPrinter, RefusedConnectionsShowOneMessageEach) {
   const std::string m = "Could not connect to \"127.0.0.1\". Connection Error: 111";
   EXPECT_EQ(s.Messages(), (std::vector<std::string>{m, m}));
   EXPECT_EQ(s.fp.ui.messages[0].caption, "Quillora Error");
-  EXPECT_TRUE(s.form.Closed());
+  EXPECT_TRUE(s.fp.run.Terminating());
 }
 
 TEST(NetworkPrinter, PortOutsideTheTcpRange) {

@@ -11,13 +11,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "entry/main_window.h"
 #include "platform/gtk/gtk_ui.h"
 #include "platform/posix_process.h"
+#include "printing/job_printer.h"
 #include "support/cups_sandbox.h"
 #include "support/fakes.h"
-#include "support/sandbox.h"
 #include "support/job_records.h"
+#include "support/sandbox.h"
 
 extern char** environ;
 
@@ -99,8 +99,8 @@ TEST(PrintDialog, EndsAtOnceWithoutADisplayAfterTheMainWindowWasClosed) {
   ::unsetenv("DISPLAY");
   FakePlatform fp;
   GtkUi ui(fp.run);
-  TfrmMain form(Platform{ui, fp.printer, fp.http, fp.sockets, fp.processes, fp.run}, {});
-  form.Close();
+  JobPrinter form(ui, fp.printer, fp.sockets, fp.processes, fp.run);
+  fp.run.Terminate();
   form.ProcessClientPrintJob(JobRecordBytes("data", 5));
   EXPECT_FALSE(form.PrinterChosenByDialog);
   EXPECT_TRUE(fp.processes.runs.empty());

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "entry/main_window.h"
 #include "platform/cups_printer.h"
 #include "platform/posix_process.h"
+#include "printing/job_printer.h"
 #include "support/cups_sandbox.h"
 #include "support/fakes.h"
 #include "support/job_records.h"
@@ -31,8 +31,7 @@ class RawPrintingCups : public ::testing::Test {
     std::filesystem::create_directory(temp_);
     ::setenv("TEMP", temp_.c_str(), 1);
     printer_ = std::make_unique<CupsPrinter>();
-    form_ = std::make_unique<TfrmMain>(
-        Platform{fp_.ui, *printer_, fp_.http, fp_.sockets, processes_, fp_.run}, std::vector<std::string>{});
+    form_ = std::make_unique<JobPrinter>(fp_.ui, *printer_, fp_.sockets, processes_, fp_.run);
   }
   void TearDown() override {
     form_.reset();
@@ -58,7 +57,7 @@ class RawPrintingCups : public ::testing::Test {
   FakePlatform fp_;
   PosixProcessRunner processes_;
   std::unique_ptr<CupsPrinter> printer_;
-  std::unique_ptr<TfrmMain> form_;
+  std::unique_ptr<JobPrinter> form_;
 };
 
 const std::string kPrinterData("\x1b%-12345X@PJL\r\nRAW\0\x01\x02\xff bytes\x0c", 28);
@@ -103,7 +102,7 @@ TEST_F(RawPrintingCups, RefusedRecordBetweenTwoPrintedOnes) {
   EXPECT_EQ(Messages(),
             std::vector<std::string>{
                 "The specified printer name \"nosuch\" does not exist or is not installed in this machine."});
-  EXPECT_TRUE(form_->Closed());
+  EXPECT_TRUE(fp_.run.Terminating());
   EXPECT_EQ(OnlyJob("office").bytes, "first");
   const auto third = OnlyJob("capture");
   EXPECT_EQ(third.bytes, "third");
@@ -116,7 +115,7 @@ TEST_F(RawPrintingCups, ZeroCopiesIsRefusedByLprSilently) {
   form_->ProcessClientPrintJob(JobRecordBytes("PCC=0|nothing", 0));
   EXPECT_TRUE(cups_->JobIds("capture").empty());
   EXPECT_TRUE(Messages().empty());
-  EXPECT_FALSE(form_->Closed());
+  EXPECT_FALSE(fp_.run.Terminating());
   // The printer data was still written to its own file.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_), {}), 1);
 }

@@ -20,9 +20,9 @@ std::string Missing(const std::string& name) {
   return "The specified printer name \"" + name + "\" does not exist or is not installed in this machine.";
 }
 
-using JobPrinter = PrintingTest;
+using JobPrinting = PrintingTest;
 
-TEST_F(JobPrinter, RecordsOutsideTheirLimitsAreRefusedWithAMessage) {
+TEST_F(JobPrinting, RecordsOutsideTheirLimitsAreRefusedWithAMessage) {
   const struct {
     const char* name;
     std::string record;
@@ -40,7 +40,7 @@ TEST_F(JobPrinter, RecordsOutsideTheirLimitsAreRefusedWithAMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform p;
-    TfrmMain f(p.platform(), {});
+    zovk::JobPrinter f(p.ui, p.printer, p.sockets, p.processes, p.run);
     // Hand over exactly the record's bytes in a buffer of their own: ASan sees any read past them.
     const std::unique_ptr<char[]> buf(new char[c.record.size() + 1]);
     std::copy(c.record.begin(), c.record.end(), buf.get());
@@ -49,20 +49,20 @@ TEST_F(JobPrinter, RecordsOutsideTheirLimitsAreRefusedWithAMessage) {
     EXPECT_EQ(p.ui.messages[0].caption, "Quillora Error");
     EXPECT_EQ(p.ui.messages[0].text, c.message);
     EXPECT_EQ(p.ui.messages[0].kind, MessageKind::kError);
-    EXPECT_TRUE(f.Closed());
+    EXPECT_TRUE(p.run.Terminating());
     EXPECT_TRUE(p.processes.runs.empty());
     EXPECT_TRUE(p.printer.selections.empty());
   }
 }
 
-TEST_F(JobPrinter, RecordEndingAtItsKindByteIsWellFormed) {
+TEST_F(JobPrinting, RecordEndingAtItsKindByteIsWellFormed) {
   form.ProcessClientPrintJob(JobRecordBytes("abc", 0));
   ASSERT_EQ(Runs().size(), 1u);
   EXPECT_EQ(Runs()[0][2], "-POffice_Laser");
   EXPECT_TRUE(fp.ui.messages.empty());
 }
 
-TEST_F(JobPrinter, EveryKindByte) {
+TEST_F(JobPrinting, EveryKindByte) {
   // Garbage printer information must change nothing for the kinds that do not read it.
   const std::string info = "Front Desk|1|Tray 9|A9";
   for (int kind = 0; kind <= 255; ++kind) {
@@ -70,7 +70,7 @@ TEST_F(JobPrinter, EveryKindByte) {
     SCOPED_TRACE("kind " + std::to_string(kind));
     FakePlatform p;
     p.printer = FakePrinter({"Office Laser", "Front Desk"});
-    TfrmMain f(p.platform(), {});
+    zovk::JobPrinter f(p.ui, p.printer, p.sockets, p.processes, p.run);
     f.ProcessClientPrintJob(JobRecordBytes("data", static_cast<unsigned char>(kind), info));
     EXPECT_EQ(f.JobTrayName, "");
     EXPECT_EQ(f.JobPaperName, "");
@@ -80,23 +80,23 @@ TEST_F(JobPrinter, EveryKindByte) {
       EXPECT_EQ(p.printer.selections, std::vector<int>{-1});
       ASSERT_EQ(p.processes.runs.size(), 1u);
       EXPECT_EQ(p.processes.runs[0][2], "-POffice_Laser");
-      EXPECT_FALSE(f.Closed());
+      EXPECT_FALSE(p.run.Terminating());
     } else if (kind == 2 || kind == 3) {
       ASSERT_EQ(p.ui.messages.size(), 1u);
       EXPECT_EQ(p.ui.messages[0].text, kind == 2 ? kLpt : kSerial);
       EXPECT_EQ(p.ui.messages[0].caption, "Quillora Error");
-      EXPECT_TRUE(f.Closed());
+      EXPECT_TRUE(p.run.Terminating());
       EXPECT_TRUE(p.processes.runs.empty());
     } else {
       EXPECT_TRUE(p.ui.messages.empty());
       EXPECT_TRUE(p.processes.runs.empty());
       EXPECT_TRUE(p.printer.selections.empty());
-      EXPECT_FALSE(f.Closed());
+      EXPECT_FALSE(p.run.Terminating());
     }
   }
 }
 
-TEST_F(JobPrinter, NamedPrinterFields) {
+TEST_F(JobPrinting, NamedPrinterFields) {
   const struct {
     const char* name;
     std::string info;
@@ -127,7 +127,7 @@ TEST_F(JobPrinter, NamedPrinterFields) {
     SCOPED_TRACE(c.name);
     FakePlatform p;
     p.printer = FakePrinter({"Office Laser", "Front Desk", "B\xC3\xBCro"});
-    TfrmMain f(p.platform(), {});
+    zovk::JobPrinter f(p.ui, p.printer, p.sockets, p.processes, p.run);
     f.JobTrayName = "start tray";
     f.JobPaperName = "start paper";
     f.ProcessClientPrintJob(JobRecordBytes("data", 1, c.info));
@@ -139,18 +139,18 @@ TEST_F(JobPrinter, NamedPrinterFields) {
     }
     if (c.message.empty()) {
       EXPECT_TRUE(p.ui.messages.empty());
-      EXPECT_FALSE(f.Closed());
+      EXPECT_FALSE(p.run.Terminating());
     } else {
       ASSERT_EQ(p.ui.messages.size(), 1u);
       EXPECT_EQ(p.ui.messages[0].text, c.message);
-      EXPECT_TRUE(f.Closed());
+      EXPECT_TRUE(p.run.Terminating());
     }
     EXPECT_EQ(f.JobTrayName, c.tray);
     EXPECT_EQ(f.JobPaperName, c.paper);
   }
 }
 
-TEST_F(JobPrinter, NamedPrinterWithNoInformationRaisesAndSelectsNothing) {
+TEST_F(JobPrinting, NamedPrinterWithNoInformationRaisesAndSelectsNothing) {
   try {
     form.ProcessClientPrintJob(JobRecordBytes("data", 1, ""));
     FAIL() << "no exception";
@@ -162,7 +162,7 @@ TEST_F(JobPrinter, NamedPrinterWithNoInformationRaisesAndSelectsNothing) {
   EXPECT_TRUE(fp.ui.messages.empty());
 }
 
-TEST_F(JobPrinter, SelectPrinterByNameKeepsSelectionWhenNotFound) {
+TEST_F(JobPrinting, SelectPrinterByNameKeepsSelectionWhenNotFound) {
   ASSERT_TRUE(form.SelectPrinterByName("Front Desk"));
   EXPECT_EQ(fp.printer.PrinterName(), "Front Desk");
   EXPECT_FALSE(form.SelectPrinterByName("Front desk"));
@@ -172,7 +172,7 @@ TEST_F(JobPrinter, SelectPrinterByNameKeepsSelectionWhenNotFound) {
   EXPECT_EQ(fp.printer.selections, (std::vector<int>{1, -1}));
 }
 
-TEST_F(JobPrinter, ContentKinds) {
+TEST_F(JobPrinting, ContentKinds) {
   const struct {
     const char* name;
     std::string content;
@@ -189,7 +189,7 @@ TEST_F(JobPrinter, ContentKinds) {
     SCOPED_TRACE(c.name);
     FakePlatform p;
     p.printer = FakePrinter({"Office Laser"});
-    TfrmMain f(p.platform(), {});
+    zovk::JobPrinter f(p.ui, p.printer, p.sockets, p.processes, p.run);
     f.ProcessClientPrintJob(JobRecordBytes(c.content, 0));
     if (c.message.empty()) {
       ASSERT_EQ(p.processes.runs.size(), 1u);
@@ -200,12 +200,12 @@ TEST_F(JobPrinter, ContentKinds) {
       ASSERT_EQ(p.ui.messages.size(), 1u);
       EXPECT_EQ(p.ui.messages[0].caption, "Quillora Error");
       EXPECT_EQ(p.ui.messages[0].text, c.message);
-      EXPECT_TRUE(f.Closed());
+      EXPECT_TRUE(p.run.Terminating());
     }
   }
 }
 
-TEST_F(JobPrinter, NetworkPrinterFields) {
+TEST_F(JobPrinting, NetworkPrinterFields) {
   const struct {
     const char* name;
     std::string info;
@@ -222,14 +222,14 @@ TEST_F(JobPrinter, NetworkPrinterFields) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform p;
-    TfrmMain f(p.platform(), {});
+    zovk::JobPrinter f(p.ui, p.printer, p.sockets, p.processes, p.run);
     f.ProcessClientPrintJob(JobRecordBytes("zovPF:file.pdf", 4, c.info));
     EXPECT_TRUE(p.printer.selections.empty());
     if (c.address.empty()) {
       EXPECT_EQ(p.sockets.created, 0);
       ASSERT_EQ(p.ui.messages.size(), 1u);
       EXPECT_EQ(p.ui.messages[0].text, "Invalid Network (IP/Ethernet) Printer info.");
-      EXPECT_TRUE(f.Closed());
+      EXPECT_TRUE(p.run.Terminating());
     } else {
       ASSERT_EQ(p.sockets.connections.size(), 1u);
       EXPECT_EQ(p.sockets.connections[0].address, c.address);
@@ -237,31 +237,31 @@ TEST_F(JobPrinter, NetworkPrinterFields) {
       // A file marker is not unpacked: the content goes out byte for byte.
       EXPECT_EQ(p.sockets.connections[0].sent, std::vector<std::string>{"zovPF:file.pdf"});
       EXPECT_TRUE(p.ui.messages.empty());
-      EXPECT_FALSE(f.Closed());
+      EXPECT_FALSE(p.run.Terminating());
     }
   }
 }
 
-TEST_F(JobPrinter, NetworkPortThatIsNoIntegerRaisesBeforeSending) {
+TEST_F(JobPrinting, NetworkPortThatIsNoIntegerRaisesBeforeSending) {
   for (const char* port : {"abc", "", " 9100", "9100x", "99999999999"}) {
     SCOPED_TRACE(port);
     FakePlatform p;
-    TfrmMain f(p.platform(), {});
+    zovk::JobPrinter f(p.ui, p.printer, p.sockets, p.processes, p.run);
     EXPECT_THROW(f.ProcessClientPrintJob(JobRecordBytes("data", 4, std::string("10.0.0.5||") + port)),
                  ConvertError);
     EXPECT_EQ(p.sockets.created, 0);
   }
 }
 
-TEST_F(JobPrinter, NetworkFailureClosesTheMainWindow) {
+TEST_F(JobPrinting, NetworkFailureClosesTheMainWindow) {
   fp.sockets.scripts["10.0.0.9"] = {111, std::nullopt, std::nullopt};
   form.ProcessClientPrintJob(JobRecordBytes("data", 4, "10.0.0.9||9100"));
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"Could not connect to \"10.0.0.9\". Connection Error: 111"});
-  EXPECT_TRUE(form.Closed());
+  EXPECT_TRUE(fp.run.Terminating());
 }
 
-TEST_F(JobPrinter, ConfirmedPrintDialogSelectsThePrinterAndItsCopies) {
+TEST_F(JobPrinting, ConfirmedPrintDialogSelectsThePrinterAndItsCopies) {
   fp.ui.dialog_answers.push_back(PrintDialogChoice{"Front Desk", 3});
   form.ProcessClientPrintJob(JobRecordBytes("PCC=2|data", 5, "Office Laser|1|Tray 1|A4"));
   EXPECT_TRUE(form.PrinterChosenByDialog);
@@ -271,30 +271,30 @@ TEST_F(JobPrinter, ConfirmedPrintDialogSelectsThePrinterAndItsCopies) {
   // Raw data keeps the job's own copies.
   EXPECT_EQ(Runs()[0], Lpr(2, "Front_Desk", Runs()[0].back()));
   EXPECT_EQ(form.JobTrayName, "");  // the information of kind 5 is never read
-  EXPECT_FALSE(form.Closed());
+  EXPECT_FALSE(fp.run.Terminating());
 }
 
-TEST_F(JobPrinter, CancelledPrintDialogClosesSilently) {
+TEST_F(JobPrinting, CancelledPrintDialogClosesSilently) {
   fp.ui.dialog_answers.push_back(std::nullopt);
   form.ProcessClientPrintJob(JobRecordBytes("data", 5));
   EXPECT_EQ(fp.ui.print_dialogs, 1);
   EXPECT_FALSE(form.PrinterChosenByDialog);
   EXPECT_TRUE(Runs().empty());
   EXPECT_TRUE(fp.ui.messages.empty());
-  EXPECT_TRUE(form.Closed());
+  EXPECT_TRUE(fp.run.Terminating());
 }
 
-TEST_F(JobPrinter, PrintDialogChoiceUnknownToThePrinterObjectIsRefused) {
+TEST_F(JobPrinting, PrintDialogChoiceUnknownToThePrinterObjectIsRefused) {
   fp.ui.dialog_answers.push_back(PrintDialogChoice{"Added Later", 1});
   form.ProcessClientPrintJob(JobRecordBytes("data", 5));
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{Missing("Added Later")});
   EXPECT_TRUE(Runs().empty());
-  EXPECT_TRUE(form.Closed());
+  EXPECT_TRUE(fp.run.Terminating());
 }
 
 // A group of records as one download hands them over: the state and the selection carry over,
 // a refused record stops nothing, and after the window was closed the dialog ends at once.
-TEST_F(JobPrinter, StateCarriesAcrossTheRecordsOfARun) {
+TEST_F(JobPrinting, StateCarriesAcrossTheRecordsOfARun) {
   fp.ui.dialog_answers.push_back(PrintDialogChoice{"Office Laser", 4});  // never taken
   form.ProcessClientPrintJob(JobRecordBytes("one", 1, "Front Desk|0|Tray 2|A4"));
   form.ProcessClientPrintJob(JobRecordBytes("two", 1, "Missing|0|Tray 3|def"));
@@ -318,7 +318,7 @@ TEST_F(JobPrinter, StateCarriesAcrossTheRecordsOfARun) {
   EXPECT_EQ(ReadFile(Runs()[2].back()), "six");
 }
 
-TEST_F(JobPrinter, DialogFlagStaysSetForTheRestOfTheRun) {
+TEST_F(JobPrinting, DialogFlagStaysSetForTheRestOfTheRun) {
   fp.ui.dialog_answers.push_back(PrintDialogChoice{"Front Desk", 2});
   form.ProcessClientPrintJob(JobRecordBytes("one", 5));
   fp.ui.dialog_answers.push_back(std::nullopt);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/main_window.h"
+#include "printing/job_printer.h"
 #include "support/fakes.h"
 #include "support/job_records.h"
 
@@ -53,7 +53,7 @@ class PrintingTest : public ::testing::Test {
   }
 
   FakePlatform fp;
-  TfrmMain form{fp.platform(), {}};
+  JobPrinter form{fp.ui, fp.printer, fp.sockets, fp.processes, fp.run};
   std::string temp_dir_;
 
  private:

@@ -6,14 +6,15 @@
 
 #include "platform/int_text.h"
 #include "platform/temp_files.h"
+#include "printing/copies_prefix.h"
 #include "printing/printing_fixture.h"
 
 namespace zovk::testing {
 namespace {
 
-using RawData = PrintingTest;
+using RawPrinting = PrintingTest;
 
-TEST_F(RawData, CopiesPrefix) {
+TEST_F(RawPrinting, CopiesPrefix) {
   const struct {
     const char* name;
     std::string content;
@@ -34,17 +35,17 @@ TEST_F(RawData, CopiesPrefix) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    form.RawDataStart = -99;
-    EXPECT_EQ(form.ParseCopiesPrefix(c.content), c.copies);
-    EXPECT_EQ(form.RawDataStart, c.start);
+    const RawData parsed = ParseCopiesPrefix(c.content);
+    EXPECT_EQ(parsed.copies, c.copies);
+    EXPECT_EQ(parsed.data, std::string_view(c.content).substr(c.start));
   }
 }
 
-TEST_F(RawData, CopiesPrefixWithoutAValidNumberRaises) {
+TEST_F(RawPrinting, CopiesPrefixWithoutAValidNumberRaises) {
   for (const std::string content :
        {"PCC=|data", "PCC=Xdata", "PCC=2147483648|x", "PCC=99999999999999999999|x"}) {
     SCOPED_TRACE(content);
-    EXPECT_THROW(form.ParseCopiesPrefix(content), ConvertError);
+    EXPECT_THROW(ParseCopiesPrefix(content), ConvertError);
     EXPECT_THROW(form.PrintRawCommands(content), ConvertError);
     EXPECT_THROW(form.PrintToNetworkPrinter("10.0.0.5", 9100, content), ConvertError);
   }
@@ -53,7 +54,7 @@ TEST_F(RawData, CopiesPrefixWithoutAValidNumberRaises) {
   EXPECT_TRUE(std::filesystem::is_empty(temp_dir_));
 }
 
-TEST_F(RawData, LprGetsTheQueueAndPathAsData) {
+TEST_F(RawPrinting, LprGetsTheQueueAndPathAsData) {
   const std::string names[] = {"Front Desk", "$(touch /tmp/zovk-pwned)", "Bob's \"Best\" Printer",
                                "a;b|c&d `x`"};
   FakePrinter printer(std::vector<std::string>(std::begin(names), std::end(names)));
@@ -76,7 +77,7 @@ TEST_F(RawData, LprGetsTheQueueAndPathAsData) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_dir_), {}), 4);
 }
 
-TEST_F(RawData, LprCopiesAndData) {
+TEST_F(RawPrinting, LprCopiesAndData) {
   const struct {
     std::string content;
     int copies;
@@ -93,20 +94,20 @@ TEST_F(RawData, LprCopiesAndData) {
   }
 }
 
-TEST_F(RawData, LprFailureIsIgnored) {
+TEST_F(RawPrinting, LprFailureIsIgnored) {
   fp.processes.run_result = 1;
   EXPECT_NO_THROW(form.PrintRawCommands("data"));
   EXPECT_TRUE(fp.ui.messages.empty());
-  EXPECT_FALSE(form.Closed());
+  EXPECT_FALSE(fp.run.Terminating());
 }
 
-TEST_F(RawData, TemporaryFileErrorStopsBeforeLpr) {
+TEST_F(RawPrinting, TemporaryFileErrorStopsBeforeLpr) {
   ::setenv("TEMP", (temp_dir_ + "/missing").c_str(), 1);
   EXPECT_THROW(form.PrintRawCommands("data"), FileError);
   EXPECT_TRUE(Runs().empty());
 }
 
-TEST_F(RawData, NetworkCopiesEachOnANewConnection) {
+TEST_F(RawPrinting, NetworkCopiesEachOnANewConnection) {
   EXPECT_TRUE(form.PrintToNetworkPrinter("printer.lan", 9100,
                                          "PCC=3|\x1b"
                                          "E"));
@@ -125,12 +126,12 @@ TEST_F(RawData, NetworkCopiesEachOnANewConnection) {
   EXPECT_TRUE(fp.ui.messages.empty());
 }
 
-TEST_F(RawData, NetworkZeroCopiesConnectsNowhere) {
+TEST_F(RawPrinting, NetworkZeroCopiesConnectsNowhere) {
   EXPECT_TRUE(form.PrintToNetworkPrinter("printer.lan", 9100, "PCC=0|data"));
   EXPECT_EQ(fp.sockets.created, 0);
 }
 
-TEST_F(RawData, NetworkRefusedConnectionsEachShowAMessage) {
+TEST_F(RawPrinting, NetworkRefusedConnectionsEachShowAMessage) {
   fp.sockets.scripts["10.1.2.3"] = {111, std::nullopt, std::nullopt};
   EXPECT_FALSE(form.PrintToNetworkPrinter("10.1.2.3", 9100, "PCC=2|data"));
   const std::string m = "Could not connect to \"10.1.2.3\". Connection Error: 111";
@@ -143,7 +144,7 @@ TEST_F(RawData, NetworkRefusedConnectionsEachShowAMessage) {
   }
 }
 
-TEST_F(RawData, NetworkSocketErrorShowsCodeAndText) {
+TEST_F(RawPrinting, NetworkSocketErrorShowsCodeAndText) {
   fp.sockets.scripts["no.such.host"] = {0, SocketError(-2, "Name or service not known"), std::nullopt};
   EXPECT_FALSE(form.PrintToNetworkPrinter("no.such.host", 9100, "data"));
   EXPECT_EQ(MessageTexts(),
@@ -153,7 +154,7 @@ TEST_F(RawData, NetworkSocketErrorShowsCodeAndText) {
   EXPECT_TRUE(fp.sockets.connections[0].closed);
 }
 
-TEST_F(RawData, NetworkOtherFailureClosesTheSocketAndStopsTheCopies) {
+TEST_F(RawPrinting, NetworkOtherFailureClosesTheSocketAndStopsTheCopies) {
   fp.sockets.scripts["10.1.2.3"] = {0, std::nullopt, std::string("out of memory")};
   EXPECT_THROW(form.PrintToNetworkPrinter("10.1.2.3", 9100, "PCC=3|data"), std::runtime_error);
   ASSERT_EQ(fp.sockets.connections.size(), 1u);

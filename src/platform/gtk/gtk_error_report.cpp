@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app_texts.h"
 #include "platform/gtk/gtk_ui.h"
 
 extern const unsigned char zovk_res_error_report_icon_256_png[];
@@ -23,7 +24,6 @@ extern const unsigned long zovk_res_error_report_icon_16_png_size;
 namespace zovk {
 namespace {
 
-constexpr char kTitle[] = "Error Report - Quillora Processor";
 constexpr int kWidth = 564;
 constexpr int kHeight = 305;
 
@@ -76,7 +76,7 @@ void GtkUi::ShowErrorReportWindow(const std::string& report_text) {
   g_object_ref_sink(window);
   std::unique_ptr<GtkWidget, GObjectUnref> owner(window);
   GtkWindow* form = GTK_WINDOW(window);
-  gtk_window_set_title(form, kTitle);
+  gtk_window_set_title(form, ErrorReportTitle);
   gtk_window_set_default_size(form, kWidth, kHeight);
   gtk_window_set_resizable(form, FALSE);
   gtk_window_set_keep_above(form, TRUE);

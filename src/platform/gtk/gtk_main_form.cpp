@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "entry/app_constants.h"
+#include "app_texts.h"
 
 extern const unsigned char zovk_res_main_artwork_png[];
 extern const unsigned long zovk_res_main_artwork_png_size;

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "entry/app_constants.h"
+#include "app_texts.h"
 #include "platform/gtk/gtk_main_form.h"
 
 namespace zovk {

@@ -1,4 +1,6 @@
-#include "entry/miscutils.h"
+#include "platform/miscutils.h"
+
+#include "platform/text.h"
 
 namespace zovk {
 
@@ -12,6 +14,12 @@ ByteSet MakeUrlSpecialChars() {
   for (int b = 123; b <= 255; ++b) set.set(static_cast<size_t>(b));
   return set;
 }
+
+bool IsWordChar(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool IsHexChar(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -27,15 +35,14 @@ const ByteSet& UrlSpecialChars() {
 }
 
 std::string PercentEncode(std::string_view s, char escape, const ByteSet& chars) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(s.size() * 3);
   for (char c : s) {
     const auto b = static_cast<unsigned char>(c);
     if (chars.test(b)) {
       out += escape;
-      out += kHex[b >> 4];
-      out += kHex[b & 0x0F];
+      out += HexDigit(b >> 4u);
+      out += HexDigit(b);
     } else {
       out += c;
     }
@@ -44,12 +51,6 @@ std::string PercentEncode(std::string_view s, char escape, const ByteSet& chars)
 }
 
 std::string EscapeUrlChars(std::string_view s) { return PercentEncode(s, '%', UrlSpecialChars()); }
-
-bool IsWordChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-
-bool IsHexChar(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 std::int32_t ParseHtmlColor(std::string_view s, int& len, std::int32_t default_color) {
   len = 0;

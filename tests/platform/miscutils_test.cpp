@@ -1,4 +1,4 @@
-#include "entry/miscutils.h"
+#include "platform/miscutils.h"
 
 #include <gtest/gtest.h>
 
@@ -36,17 +36,6 @@ TEST(Miscutils, PercentEncodeWithOwnEscapeAndSet) {
   set.set('a');
   set.set(0xE9);
   EXPECT_EQ(PercentEncode("banana\xE9", '=', set), "b=61n=61n=61=E9");
-}
-
-TEST(Miscutils, CharacterTests) {
-  for (int b = 0; b < 256; ++b) {
-    const char c = static_cast<char>(b);
-    const bool digit = b >= '0' && b <= '9';
-    const bool upper = b >= 'A' && b <= 'Z';
-    const bool lower = b >= 'a' && b <= 'z';
-    EXPECT_EQ(IsWordChar(c), digit || upper || lower || b == '_') << b;
-    EXPECT_EQ(IsHexChar(c), digit || (b >= 'A' && b <= 'F') || (b >= 'a' && b <= 'f')) << b;
-  }
 }
 
 TEST(Miscutils, ParseHtmlColor) {

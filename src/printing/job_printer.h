@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/printer.h"
+#include "platform/process.h"
+#include "platform/run_state.h"
+#include "platform/tcp_socket.h"
+#include "platform/ui.h"
+
+namespace zovk {
+
+// Prints job records on the printer each one names. Holds the job state, which lives for the
+// whole run: the printer, tray and paper of one job stay for the following ones.
+class JobPrinter {
+ public:
+  JobPrinter(Ui& ui, Printer& printer, TcpSocketFactory& sockets, ProcessRunner& processes, RunState& run);
+  JobPrinter(const JobPrinter&) = delete;
+  JobPrinter& operator=(const JobPrinter&) = delete;
+
+  // Prints one job record; `record` stays valid for the call only.
+  void ProcessClientPrintJob(std::string_view record);  // job_printer.cpp
+  // "default" in any case selects the system default printer; else the printer of that name.
+  bool SelectPrinterByName(const std::string& name);  // job_printer.cpp
+
+  void PrintRawCommands(std::string_view content);  // raw_data.cpp
+  bool PrintToNetworkPrinter(const std::string& address, int port, std::string_view content);
+
+  void PrintSingleFile(std::string_view content);  // file_jobs_unsupported.cpp
+  void PrintFileGroup(std::string_view content);
+
+  // Job state: lives for the whole run, never reset between jobs.
+  std::string JobTrayName;
+  std::string JobPaperName;
+  bool PrinterChosenByDialog = false;
+
+ private:
+  void Close() { run_.Terminate(); }
+  void ShowError(const std::string& text);
+
+  Ui& ui_;
+  Printer& printer_;
+  TcpSocketFactory& sockets_;
+  ProcessRunner& processes_;
+  RunState& run_;
+};
+
+}  // namespace zovk
