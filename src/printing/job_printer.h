@@ -15,7 +15,8 @@ namespace zovk {
 // whole run: the printer, tray and paper of one job stay for the following ones.
 class JobPrinter {
  public:
-  JobPrinter(Ui& ui, Printer& printer, TcpSocketFactory& sockets, ProcessRunner& processes, RunState& run);
+  JobPrinter(Ui& ui, Printer& printer, PictureLoader& pictures, TcpSocketFactory& sockets,
+             ProcessRunner& processes, RunState& run);
   JobPrinter(const JobPrinter&) = delete;
   JobPrinter& operator=(const JobPrinter&) = delete;
 
@@ -30,6 +31,11 @@ class JobPrinter {
   void PrintSingleFile(std::string_view content);  // file_jobs_unsupported.cpp
   void PrintFileGroup(std::string_view content);
 
+  // Selects `JobPaperName` on the current printer, by its name or its PageSize choice keyword.
+  void SetPaperSizeByName();                                 // paper_selection.cpp
+  void PrintImageFile(const std::string& path, int copies);  // image_printing.cpp
+  void PrintTextFile(const std::string& path, int copies);   // text_jobs.cpp
+
   // Job state: lives for the whole run, never reset between jobs.
   std::string JobTrayName;
   std::string JobPaperName;
@@ -41,6 +47,7 @@ class JobPrinter {
 
   Ui& ui_;
   Printer& printer_;
+  PictureLoader& pictures_;
   TcpSocketFactory& sockets_;
   ProcessRunner& processes_;
   RunState& run_;

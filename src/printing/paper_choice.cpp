@@ -3,21 +3,10 @@
 #include <string_view>
 
 #include "platform/strict_split.h"
+#include "platform/text.h"
 
 namespace zovk {
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
-  if (part.size() > text.size()) return false;
-  for (size_t i = 0; i + part.size() <= text.size(); ++i) {
-    size_t k = 0;
-    while (k < part.size() && Lower(text[i + k]) == Lower(part[k])) ++k;
-    if (k == part.size()) return true;
-  }
-  return false;
-}
 
 std::string ChoiceOf(std::string_view field) {
   std::string choice;
@@ -35,7 +24,7 @@ std::string ChoiceOf(std::string_view field) {
 
 PaperChoice FindPaperChoice(const std::vector<std::string>& lpoptions_lines, const std::string& paper_name) {
   for (const std::string& line : lpoptions_lines) {
-    if (!ContainsIgnoringCase(line, "PageSize")) continue;
+    if (!AsciiIContains(line, "PageSize")) continue;
     const size_t colon = line.find(':');
     const std::string_view choices =
         colon == std::string::npos ? std::string_view(line) : std::string_view(line).substr(colon + 1);
@@ -45,7 +34,7 @@ PaperChoice FindPaperChoice(const std::vector<std::string>& lpoptions_lines, con
     for (size_t pos = 0; pos < fields.size(); ++pos) {
       if (fields[pos].empty()) continue;
       const std::string choice = ChoiceOf(fields[pos]);
-      if (pos == 0 && choice.size() >= 6 && ContainsIgnoringCase(choice.substr(0, 6), "custom")) {
+      if (pos == 0 && AsciiIStartsWith(choice, "custom")) {
         offset = 1;
       } else if (choice == paper_name) {
         return {PaperChoice::Kind::kFound, n - offset};

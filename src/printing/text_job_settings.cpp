@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "entry/miscutils.h"
+#include "platform/miscutils.h"
 #include "platform/int_text.h"
 #include "printing/device_units.h"
 

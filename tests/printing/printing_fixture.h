@@ -53,7 +53,7 @@ class PrintingTest : public ::testing::Test {
   }
 
   FakePlatform fp;
-  JobPrinter form{fp.ui, fp.printer, fp.sockets, fp.processes, fp.run};
+  JobPrinter form{fp.ui, fp.printer, fp.pictures, fp.sockets, fp.processes, fp.run};
   std::string temp_dir_;
 
  private:

@@ -318,7 +318,8 @@ struct FakePlatform {
   FakeHttp http;
   FakeTcpSocketFactory sockets;
   FakeProcessRunner processes;
-  Platform platform() { return Platform{ui, printer, http, sockets, processes, run}; }
+  FakePictureLoader pictures;
+  Platform platform() { return Platform{ui, printer, http, sockets, processes, run, pictures}; }
 };
 
 }  // namespace zovk::testing
