@@ -138,6 +138,9 @@ void JobPrinter::ProcessClientPrintJob(std::string_view record) {
         return;
       }
       printer_.SetCopies(choice->copies);
+      // A canvas job after the dialog prints on the paper and orientation chosen in it.
+      if (!choice->paper.empty()) printer_.SetPaperName(choice->paper);
+      if (choice->orientation) printer_.SetOrientation(*choice->orientation);
       route(content);
       return;
     }

@@ -330,5 +330,27 @@ TEST_F(JobPrinting, DialogFlagStaysSetForTheRestOfTheRun) {
   EXPECT_EQ(Runs()[1][2], "-POffice_Laser");
 }
 
+TEST_F(JobPrinting, PaperAndOrientationOfTheDialogStayOnThePrinter) {
+  fp.printer.papers = {"Letter", "A4"};
+  PrintDialogChoice choice;
+  choice.printer_name = "Front Desk";
+  choice.copies = 2;
+  choice.paper = "A4";
+  choice.orientation = Orientation::kLandscape;
+  fp.ui.dialog_answers.push_back(choice);
+  form.ProcessClientPrintJob(JobRecordBytes("one", 5));
+  EXPECT_EQ(fp.printer.events, (std::vector<std::string>{"Copies 2", "Paper A4", "Landscape"}));
+
+  // A dialog that changed neither leaves them as they were.
+  fp.printer.events.clear();
+  choice.paper.clear();
+  choice.orientation.reset();
+  fp.ui.dialog_answers.push_back(choice);
+  form.ProcessClientPrintJob(JobRecordBytes("two", 5));
+  EXPECT_EQ(fp.printer.events, std::vector<std::string>{"Copies 2"});
+  EXPECT_EQ(fp.printer.paper, "A4");
+  EXPECT_EQ(fp.printer.orientation, Orientation::kLandscape);
+}
+
 }  // namespace
 }  // namespace zovk::testing
