@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app_texts.h"
-#include "platform/process.h"
 #include "platform/strict_split.h"
 #include "platform/temp_files.h"
 #include "printing/device_units.h"
@@ -39,9 +38,12 @@ void JobPrinter::PrintTextFile(const std::string& path, int copies) {
     printer_.SetTitle(FileNamePart(path));
     if (!JobTrayName.empty()) printer_.SetBinName(JobTrayName);
     SetPaperSizeByName();
-    const std::vector<std::string> lines = SplitLines(ReadTextFile(path));
-    const std::vector<std::string> fields = StrictSplit(lines.empty() ? std::string_view() : lines[0], '|');
-    if (lines.empty()) throw std::out_of_range(ListIndexError(0));
+    // The file stays one text; its lines are cut out one at a time.
+    const std::string text = ReadTextFile(path);
+    size_t pos = 0;
+    std::string_view line;
+    if (!NextLine(text, pos, line)) throw std::out_of_range(ListIndexError(0));
+    const std::vector<std::string> fields = StrictSplit(line, '|');
     printer_.SetOrientation(TextJobOrientation(fields));
     printer_.BeginDoc();
 
@@ -60,8 +62,8 @@ void JobPrinter::PrintTextFile(const std::string& path, int copies) {
         settings.alignment == TextAlignment::kCenter || settings.alignment == TextAlignment::kRight;
 
     LinePlacer placer(top, line_height, top + height);
-    for (size_t i = 1; i < lines.size(); ++i) {
-      for (const std::string& piece : WrapWords(SplitWords(lines[i]), width, justify, canvas)) {
+    while (NextLine(text, pos, line)) {
+      for (const std::string& piece : WrapWords(SplitWords(line), width, justify, canvas)) {
         const LinePlacer::Place place = placer.Next();
         if (place.new_page) printer_.NewPage();
         const std::string_view text = TrimControls(piece);

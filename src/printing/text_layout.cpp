@@ -1,5 +1,6 @@
 #include "printing/text_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "printing/device_units.h"
@@ -10,6 +11,14 @@ namespace {
 bool IsControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 }  // namespace
+
+bool NextLine(std::string_view text, size_t& pos, std::string_view& line) {
+  if (pos >= text.size()) return false;
+  const size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
+  line = text.substr(pos, end - pos);
+  pos = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
+  return true;
+}
 
 std::vector<std::string> SplitWords(std::string_view line) {
   std::vector<std::string> words;

@@ -10,6 +10,10 @@
 
 namespace zovk {
 
+// Cuts the next line out of `text` from `pos` (LF, CR LF or CR end a line; a break at the very
+// end adds no empty line) and moves `pos` past its break. False when no line is left.
+bool NextLine(std::string_view text, size_t& pos, std::string_view& line);
+
 // The words of one text line: runs of bytes above 32, or quoted passages ("" inside standing
 // for one quote) that keep their blanks. Bytes 0 to 32 separate words.
 std::vector<std::string> SplitWords(std::string_view line);

@@ -12,6 +12,29 @@ namespace {
 
 using Words = std::vector<std::string>;
 
+TEST(TextLayout, LinesEndAtLfCrLfOrCr) {
+  const struct {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"one", {"one"}},
+      {"a\nb\r\nc\rd", {"a", "b", "c", "d"}},
+      {"a\n", {"a"}},
+      {"a\r\n\r\n", {"a", ""}},
+      {"\n\r\r\n", {"", "", ""}},
+      {"a\n\rb", {"a", "", "b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> got;
+    size_t pos = 0;
+    std::string_view line;
+    while (NextLine(c.text, pos, line)) got.emplace_back(line);
+    EXPECT_EQ(got, c.lines);
+  }
+}
+
 TEST(TextLayout, WordsOfALine) {
   const struct {
     std::string line;
