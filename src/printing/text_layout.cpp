@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "printing/device_units.h"
+#include "printing/justification.h"
 
 namespace zovk {
 namespace {
@@ -79,33 +80,6 @@ std::vector<std::string> WrapWords(const std::vector<std::string>& words, std::i
   }
   pieces.push_back(std::move(piece));
   return pieces;
-}
-
-std::string JustifyPiece(std::string piece, std::int64_t width, Canvas& canvas) {
-  const std::int64_t limit = width - canvas.TextWidth(" ");
-  std::string pad = " ";
-  size_t p = piece.size();  // 1-based: the searched occurrence ends at or before p - 1
-  std::int64_t pass_start = -1;
-  while (true) {
-    const std::int64_t current = canvas.TextWidth(piece);
-    if (current > limit) break;
-    piece = std::string(TrimControls(piece));
-    // Search the last occurrence of `pad` that ends at or before p - 1, i.e. starts at or before
-    // the 0-based index p - 1 - pad.size().
-    size_t found = std::string::npos;
-    if (p >= pad.size() + 1) found = piece.rfind(pad, p - 1 - pad.size());
-    if (found != std::string::npos && found + 1 > 1) {
-      p = found + 1;
-      piece.insert(found, 1, ' ');
-      continue;
-    }
-    // A pass that widened nothing (no gap left) or gained no width would repeat for ever.
-    if (current <= pass_start) break;
-    pass_start = current;
-    p = piece.size();
-    pad += ' ';
-  }
-  return piece;
 }
 
 std::int64_t AlignedX(TextAlignment alignment, std::int64_t left, std::int64_t width,

@@ -26,10 +26,6 @@ std::string_view TrimControls(std::string_view text);
 std::vector<std::string> WrapWords(const std::vector<std::string>& words, std::int64_t width, bool justify,
                                    Canvas& canvas);
 
-// Widens the gaps of `piece`, right to left, one blank per gap and pass, until it is wider than
-// `width` less one blank. A piece with no gap is returned trimmed but otherwise unchanged.
-std::string JustifyPiece(std::string piece, std::int64_t width, Canvas& canvas);
-
 // Left edge of a line whose text is `text_width` wide, in a text area from `left`, `width` wide.
 std::int64_t AlignedX(TextAlignment alignment, std::int64_t left, std::int64_t width,
                       std::int64_t text_width);

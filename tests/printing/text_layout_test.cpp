@@ -80,26 +80,6 @@ TEST_F(TextLayoutCanvas, AnOverLongFirstWordGetsAnEmptyLineBeforeIt) {
   EXPECT_EQ(WrapWords({"a", longword}, 100, false, canvas), (Words{" a", longword}));
 }
 
-TEST_F(TextLayoutCanvas, JustifiedGapsWidenFromTheRight) {
-  // Limit 100 - 10: one blank more in each gap reaches 100, then the pass stops there.
-  EXPECT_EQ(JustifyPiece("aa bb cc", 100, canvas), "aa  bb  cc");
-  // Limit 100: the second pass widens only the right gap before the width passes it.
-  EXPECT_EQ(JustifyPiece("aa bb cc", 110, canvas), "aa  bb   cc");
-  EXPECT_EQ(JustifyPiece("aa bb cc", 130, canvas), "aa   bb    cc");
-  // The leading blank of a line's first piece is trimmed before widening.
-  EXPECT_EQ(JustifyPiece(" aa bb cc", 110, canvas), "aa  bb   cc");
-  // Already wide enough: unchanged, blank and all.
-  EXPECT_EQ(JustifyPiece(" aa bb cc", 90, canvas), " aa bb cc");
-  // A single gap takes every blank; the result is the first form wider than the limit.
-  EXPECT_EQ(JustifyPiece("a b", 60, canvas), "a    b");
-}
-
-TEST_F(TextLayoutCanvas, JustifyingAPieceWithoutAGapLeavesItAsItIs) {
-  EXPECT_EQ(JustifyPiece("word", 1000, canvas), "word");
-  EXPECT_EQ(JustifyPiece("", 1000, canvas), "");
-  EXPECT_EQ(JustifyPiece(" word\t", 1000, canvas), "word");
-}
-
 TEST_F(TextLayoutCanvas, JustifiedWrapWidensEveryPieceButTheLast) {
   const Words pieces = WrapWords({"aa", "bb", "cc", "dd", "ee", "ff"}, 100, true, canvas);
   // " aa bb cc" reaches 90 and "dd" would make 120: the first piece is widened past 90.
