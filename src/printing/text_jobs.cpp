@@ -13,6 +13,7 @@
 #include "printing/job_printer.h"
 #include "printing/text_job_settings.h"
 #include "printing/text_layout.h"
+#include "printing/width_cache.h"
 
 namespace zovk {
 namespace {
@@ -48,7 +49,7 @@ void JobPrinter::PrintTextFile(const std::string& path, int copies) {
     printer_.BeginDoc();
 
     const TextJobSettings settings = ParseTextJobSettings(fields);
-    Canvas& canvas = printer_.GetCanvas();
+    WidthCache canvas(printer_.GetCanvas());
     canvas.SetFont(settings.font);
     const std::int64_t left = InchesToDeviceUnits(settings.left, printer_.XDPI());
     const std::int64_t top = InchesToDeviceUnits(settings.top, printer_.YDPI());
