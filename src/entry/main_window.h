@@ -38,7 +38,6 @@ class TfrmMain final : public Commands {
   void FormShow() { DispatchCommands(args_, *this); }
   // Marks the run as ending; the caller's work goes on. Further calls change nothing.
   void Close() override { platform_.run.Terminate(); }
-  bool Closed() const { return platform_.run.Terminating(); }
 
   void ShowAboutBox() override;                                                       // about_box.cpp
   void RegisterUrlScheme() override;                                                  // url_scheme.cpp

@@ -142,7 +142,6 @@ TEST(Dispatcher, CloseTwiceEndsTheRunOnce) {
   TfrmMain main(fake.platform(), {});
   main.Close();
   main.Close();
-  EXPECT_TRUE(main.Closed());
   EXPECT_TRUE(fake.run.Terminating());
 }
 

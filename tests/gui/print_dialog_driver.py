@@ -61,8 +61,19 @@ print("print dialog lists:", names)
 if mode == "cancel":
     gt.close_window(wid, "Escape")
 else:
-    # The default printer is selected once listed; give GTK a moment to settle the selection.
-    time.sleep(0.5)
+    # The default printer is selected once listed: wait until a printer row is selected.
+    import pyatspi
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        try:
+            cells = dialog_parts().get("table cell", [])
+            if any(c.name and c.getState().contains(pyatspi.STATE_SELECTED) for c in cells):
+                break
+        except Exception:  # the tree changes while it is read
+            pass
+        time.sleep(0.05)
+    else:
+        gt.fail("no printer selected in the print dialog")
     if copies != 1:
         spin = [s for s in dialog_parts().get("spin button", [])]
         if not spin:

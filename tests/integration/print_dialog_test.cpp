@@ -87,16 +87,11 @@ class Driver {
   std::chrono::steady_clock::time_point started_, ended_;
 };
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ReadAll(const std::string& path) { return ReadFileText(path); }
 
 TEST(PrintDialog, EndsAtOnceWithoutADisplayAfterTheMainWindowWasClosed) {
   // No display at all: the dialog must not even try to start the toolkit.
-  const char* display = std::getenv("DISPLAY");
-  const std::string saved = display ? display : "";
-  ::unsetenv("DISPLAY");
+  const ScopedEnv no_display("DISPLAY", std::nullopt);
   FakePlatform fp;
   GtkUi ui(fp.run);
   JobPrinter form(ui, fp.printer, fp.pictures, fp.sockets, fp.processes, fp.run);
@@ -104,7 +99,6 @@ TEST(PrintDialog, EndsAtOnceWithoutADisplayAfterTheMainWindowWasClosed) {
   form.ProcessClientPrintJob(JobRecordBytes("data", 5));
   EXPECT_FALSE(form.PrinterChosenByDialog);
   EXPECT_TRUE(fp.processes.runs.empty());
-  if (display) ::setenv("DISPLAY", saved.c_str(), 1);
 }
 
 class PrintDialogWindow : public ::testing::Test {

@@ -135,7 +135,7 @@ class FakePrinter : public Printer {
   }
   std::string PrinterName() override {
     return (index_ >= 0 && index_ < static_cast<int>(names_.size())) ? names_[static_cast<size_t>(index_)]
-                                                                      : std::string();
+                                                                     : std::string();
   }
   int Copies() override { return copies_; }
   void SetCopies(int copies) override {
@@ -230,7 +230,8 @@ class FakeProcessRunner : public ProcessRunner {
   std::vector<std::string> ReadToolOutput(const std::vector<std::string>& argv) override {
     runs.push_back(argv);
     const std::string key = Join(argv);
-    if (unstartable.count(argv.empty() ? "" : argv[0])) throw ProcessError("Failed to execute \"" + argv[0] + "\"");
+    if (unstartable.count(argv.empty() ? "" : argv[0]))
+      throw ProcessError("Failed to execute \"" + argv[0] + "\"");
     auto it = outputs.find(key);
     return it == outputs.end() ? std::vector<std::string>{} : it->second;
   }
@@ -242,9 +243,9 @@ class FakeProcessRunner : public ProcessRunner {
 
   std::vector<std::vector<std::string>> runs;
   int run_result = 0;
-  std::deque<int> run_results;  // per Run call, in order; run_result once used up
+  std::deque<int> run_results;                              // per Run call, in order; run_result once used up
   std::map<std::string, std::vector<std::string>> outputs;  // key: Join(argv)
-  std::map<std::string, bool> unstartable;  // program names that cannot be started
+  std::map<std::string, bool> unstartable;                  // program names that cannot be started
 };
 
 // Connections are scripted per address: a connect result, or a SocketError to raise.
@@ -301,7 +302,7 @@ class FakeHttp : public HttpClientFactory {
 
   std::unique_ptr<HttpClient> Create() override;
 
-  std::deque<Answer> answers;     // consumed one per call; when empty, `fallback` answers
+  std::deque<Answer> answers;  // consumed one per call; when empty, `fallback` answers
   Answer fallback{200, "", {}, std::nullopt};
   std::vector<Call> calls;
   int clients_created = 0;
