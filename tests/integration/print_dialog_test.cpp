@@ -147,6 +147,25 @@ TEST_F(PrintDialogWindow, ConfirmedGivesTheChosenQueueAndCopies) {
   EXPECT_EQ(choice->copies, 3);
 }
 
+TEST_F(PrintDialogWindow, ConfirmedGivesThePaperKeywordAndOrientationOfAPpdQueue) {
+  ZOVK_IN_X_SESSION();
+  ZOVK_REQUIRE_CUPSD();
+  StartSandbox();
+  cups_->AddPpdQueue("laser");
+  cups_->SetDefault("laser");
+  ::setenv("ZOVK_EXPECT_PRINTERS", "capture,laser,office", 1);
+  RunState run;
+  GtkUi ui(run);
+  Driver driver("print", 1, out_);
+  driver.GuardDialog();
+  const auto choice = ui.ShowPrintDialog();
+  EXPECT_EQ(driver.Wait(), 0);
+  ASSERT_TRUE(choice.has_value());
+  EXPECT_EQ(choice->printer_name, "laser");
+  EXPECT_EQ(choice->paper, "Letter") << "the PPD's default PageSize keyword, not its label";
+  EXPECT_EQ(choice->orientation, Orientation::kPortrait);
+}
+
 TEST_F(PrintDialogWindow, ClosedMainWindowShowsNothing) {
   ZOVK_IN_X_SESSION();
   RunState run;
