@@ -5,6 +5,7 @@
 #include "platform/cups_printer.h"
 #include "platform/curl_http_client.h"
 #include "platform/lazy_gtk_ui.h"
+#include "platform/lazy_picture_loader.h"
 #include "platform/posix_process.h"
 #include "platform/posix_tcp_socket.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   zovk::CurlHttpClientFactory http;
   zovk::PosixTcpSocketFactory sockets;
   zovk::PosixProcessRunner processes;
-  const zovk::Platform platform{ui, printer, http, sockets, processes, run};
+  zovk::LazyPictureLoader pictures;
+  const zovk::Platform platform{ui, printer, http, sockets, processes, run, pictures};
   return zovk::ProgramMain(platform, std::vector<std::string>(argv + 1, argv + argc));
 }

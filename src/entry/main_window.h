@@ -24,6 +24,7 @@ struct Platform {
   TcpSocketFactory& sockets;
   ProcessRunner& processes;
   RunState& run;
+  PictureLoader& pictures;
 };
 
 // The main window, never shown in a normal run: the program's front. It owns the subsystems and

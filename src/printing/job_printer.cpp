@@ -30,9 +30,9 @@ bool SelectInstalledPrinter(Printer& printer, const std::string& name) {
 
 }  // namespace
 
-JobPrinter::JobPrinter(Ui& ui, Printer& printer, TcpSocketFactory& sockets, ProcessRunner& processes,
-                       RunState& run)
-    : ui_(ui), printer_(printer), sockets_(sockets), processes_(processes), run_(run) {}
+JobPrinter::JobPrinter(Ui& ui, Printer& printer, PictureLoader& pictures, TcpSocketFactory& sockets,
+                       ProcessRunner& processes, RunState& run)
+    : ui_(ui), printer_(printer), pictures_(pictures), sockets_(sockets), processes_(processes), run_(run) {}
 
 void JobPrinter::ShowError(const std::string& text) {
   ui_.MessageBox(ErrorCaption, text, MessageKind::kError);
@@ -136,6 +136,16 @@ void JobPrinter::ProcessClientPrintJob(std::string_view record) {
         return;
       }
       printer_.SetCopies(choice->copies);
+      // A canvas job after the dialog prints on the paper and orientation chosen in it. A paper
+      // the queue has no choice for (a raw queue lists none) leaves the paper as it was: raw
+      // data and files through lpr never look at it.
+      if (!choice->paper.empty()) {
+        try {
+          printer_.SetPaperName(choice->paper);
+        } catch (const PrinterError&) {
+        }
+      }
+      if (choice->orientation) printer_.SetOrientation(*choice->orientation);
       route(content);
       return;
     }

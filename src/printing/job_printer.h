@@ -15,7 +15,8 @@ namespace zovk {
 // whole run: the printer, tray and paper of one job stay for the following ones.
 class JobPrinter {
  public:
-  JobPrinter(Ui& ui, Printer& printer, TcpSocketFactory& sockets, ProcessRunner& processes, RunState& run);
+  JobPrinter(Ui& ui, Printer& printer, PictureLoader& pictures, TcpSocketFactory& sockets,
+             ProcessRunner& processes, RunState& run);
   JobPrinter(const JobPrinter&) = delete;
   JobPrinter& operator=(const JobPrinter&) = delete;
 
@@ -32,8 +33,11 @@ class JobPrinter {
   void PrintFileWithLpr(const std::string& path, const std::string& printer_name,
                         int copies);                         // lpr_files.cpp
   void PrintPdfFile(const std::string& path, int copies);    // pdf_jobs.cpp
-  void PrintImageFile(const std::string& path, int copies);  // canvas_jobs_pending.cpp
-  void PrintTextFile(const std::string& path, int copies);
+
+  // Selects `JobPaperName` on the current printer, by its name or its PageSize choice keyword.
+  void SetPaperSizeByName();                                 // paper_selection.cpp
+  void PrintImageFile(const std::string& path, int copies);  // image_printing.cpp
+  void PrintTextFile(const std::string& path, int copies);   // text_jobs.cpp
 
   // Job state: lives for the whole run, never reset between jobs.
   std::string JobTrayName;
@@ -48,6 +52,7 @@ class JobPrinter {
 
   Ui& ui_;
   Printer& printer_;
+  PictureLoader& pictures_;
   TcpSocketFactory& sockets_;
   ProcessRunner& processes_;
   RunState& run_;

@@ -138,4 +138,27 @@ inline std::string MakeImage(const std::string& path, int w, int h, const char* 
   return ReadFile(path);
 }
 
+inline std::uint32_t Crc32(const std::string& bytes) {
+  std::uint32_t crc = 0xffffffffu;
+  for (char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+inline std::string BigEndian(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+// A valid PNG whose header is rewritten to claim `width` x `height` (its pixel data stays tiny).
+inline std::string PngClaiming(const std::string& png, std::uint32_t width, std::uint32_t height) {
+  std::string out = png;
+  const size_t ihdr = out.find("IHDR");  // length(4) "IHDR" width height ... crc
+  out.replace(ihdr + 4, 8, BigEndian(width) + BigEndian(height));
+  out.replace(ihdr + 17, 4, BigEndian(Crc32(out.substr(ihdr, 17))));
+  return out;
+}
+
 }  // namespace zovk::testing

@@ -63,6 +63,7 @@ class FileGroups : public PrintingTest {
 };
 
 TEST_F(FileGroups, EveryTopLevelNameInOrderWithItsOptions) {
+  fp.pictures.any_size = {40, 20};
   form.PrintFileGroup(Group({
       File("b.pdf", "b"),
       File("A.pdf", "a"),
@@ -81,9 +82,10 @@ TEST_F(FileGroups, EveryTopLevelNameInOrderWithItsOptions) {
                 "Front_Desk docs 1",  // a sub-directory goes by its own name; its files do not print
                 "Front_Desk z.txt 1",
             }));
-  EXPECT_EQ(MessageTexts(),
-            std::vector<std::string>{"Printing images and text jobs is not supported by this version."});
+  EXPECT_TRUE(MessageTexts().empty());
   const std::string dir = GroupDir();
+  EXPECT_EQ(fp.pictures.loads,
+            std::vector<std::string>{dir + "/c.png"});  // on the canvas, between b and docs
   EXPECT_EQ(Runs()[1].back(), dir + "/02PFC=2_PRINT_TO_Front Desk.pdf");
   EXPECT_EQ(ReadFile(dir + "/docs/a.pdf"), "inside");
   EXPECT_EQ(dir.substr(0, dir.size() - 4), temp_dir_ + "/ZOVK4-" + fs::path(dir).stem().string().substr(6));

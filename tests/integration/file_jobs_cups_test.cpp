@@ -41,7 +41,7 @@ class FileJobsCups : public ::testing::Test {
     ::setenv("TEMP", temp_.c_str(), 1);
     printer_ = std::make_unique<FakePrinter>(std::vector<std::string>{"capture", "lab", "held"});
     printer_->SetPrinterIndex(-1);  // as the record's printer kind would
-    jobs_ = std::make_unique<JobPrinter>(fp_.ui, *printer_, fp_.sockets, processes_, fp_.run);
+    jobs_ = std::make_unique<JobPrinter>(fp_.ui, *printer_, fp_.pictures, fp_.sockets, processes_, fp_.run);
   }
   void TearDown() override {
     jobs_.reset();

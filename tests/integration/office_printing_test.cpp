@@ -133,7 +133,7 @@ class OfficePrinting : public ::testing::Test {
   FakePlatform fp_;
   FakePrinter printer_{std::vector<std::string>{"capture"}};
   PosixProcessRunner processes_;
-  JobPrinter jobs_{fp_.ui, printer_, fp_.sockets, processes_, fp_.run};
+  JobPrinter jobs_{fp_.ui, printer_, fp_.pictures, fp_.sockets, processes_, fp_.run};
 };
 
 TEST_F(OfficePrinting, RealLibreOfficeConvertsWordAndSpreadsheetDocuments) {
@@ -203,7 +203,7 @@ TEST_F(OfficePrinting, ConversionsOfOneUserRunOneAtATime) {
     FakePrinter printer(std::vector<std::string>{"capture"});
     printer.SetPrinterIndex(-1);
     PosixProcessRunner runner;
-    JobPrinter jobs(p.ui, printer, p.sockets, runner, p.run);
+    JobPrinter jobs(p.ui, printer, p.pictures, p.sockets, runner, p.run);
     jobs.PrintSingleFile("zovPF:" + name + ".rtf|x");
   };
   std::thread a(convert, "one");

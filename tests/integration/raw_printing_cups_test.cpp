@@ -31,7 +31,7 @@ class RawPrintingCups : public ::testing::Test {
     std::filesystem::create_directory(temp_);
     ::setenv("TEMP", temp_.c_str(), 1);
     printer_ = std::make_unique<CupsPrinter>();
-    form_ = std::make_unique<JobPrinter>(fp_.ui, *printer_, fp_.sockets, processes_, fp_.run);
+    form_ = std::make_unique<JobPrinter>(fp_.ui, *printer_, fp_.pictures, fp_.sockets, processes_, fp_.run);
   }
   void TearDown() override {
     form_.reset();

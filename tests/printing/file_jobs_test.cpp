@@ -18,7 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using Argv = std::vector<std::string>;
 
-const char kCanvasRefusal[] = "Printing images and text jobs is not supported by this version.";
 const char kOfficeMissing[] = "LibreOffice software is required for printing this kind of document.";
 
 class FileJobs : public PrintingTest {
@@ -77,10 +76,15 @@ TEST_F(FileJobs, SingleFileWrittenCleanedAndDispatchedByExtension) {
        LprFile(1, "Office_Laser", Temp("x_PRINT_TO_Front Desk.ps")),
        {}},
       {"../../etc/x.txt", "..-..-etc-x.txt", LprFile(1, "Office_Laser", Temp("..-..-etc-x.txt")), {}},
-      {"a/b\\c.wtxt", "a-b-c.wtxt", {}, {kCanvasRefusal}},
-      {"photoPFC=2.PNG", "photo.PNG", {}, {kCanvasRefusal}},
+      // On the canvas: the text job reads the data as its settings line and refuses it.
+      {"a/b\\c.wtxt",
+       "a-b-c.wtxt",
+       {},
+       {"Printer Name: \"Office Laser\" - Error: \"with\" is an invalid integer"}},
+      {"photoPFC=2.PNG", "photo.PNG", {}, {}},
       {"$(id);`x`.txt", "$(id);`x`.txt", LprFile(1, "Office_Laser", Temp("$(id);`x`.txt")), {}},
   };
+  fp.pictures.sizes[Temp("photo.PNG")] = {40, 20};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fp.processes.runs.clear();
@@ -94,7 +98,7 @@ TEST_F(FileJobs, SingleFileWrittenCleanedAndDispatchedByExtension) {
     }
     EXPECT_EQ(MessageTexts(), c.messages);
   }
-  EXPECT_FALSE(fp.run.Terminating());
+  EXPECT_EQ(fp.pictures.loads, std::vector<std::string>{Temp("photo.PNG")});
   EXPECT_TRUE(fp.printer.selections.empty());  // a single file never selects a printer itself
 }
 

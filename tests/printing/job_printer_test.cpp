@@ -40,7 +40,7 @@ TEST_F(JobPrinting, RecordsOutsideTheirLimitsAreRefusedWithAMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform p;
-    zovk::JobPrinter f(p.ui, p.printer, p.sockets, p.processes, p.run);
+    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
     // Hand over exactly the record's bytes in a buffer of their own: ASan sees any read past them.
     const std::unique_ptr<char[]> buf(new char[c.record.size() + 1]);
     std::copy(c.record.begin(), c.record.end(), buf.get());
@@ -70,7 +70,7 @@ TEST_F(JobPrinting, EveryKindByte) {
     SCOPED_TRACE("kind " + std::to_string(kind));
     FakePlatform p;
     p.printer = FakePrinter({"Office Laser", "Front Desk"});
-    zovk::JobPrinter f(p.ui, p.printer, p.sockets, p.processes, p.run);
+    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
     f.ProcessClientPrintJob(JobRecordBytes("data", static_cast<unsigned char>(kind), info));
     EXPECT_EQ(f.JobTrayName, "");
     EXPECT_EQ(f.JobPaperName, "");
@@ -127,7 +127,7 @@ TEST_F(JobPrinting, NamedPrinterFields) {
     SCOPED_TRACE(c.name);
     FakePlatform p;
     p.printer = FakePrinter({"Office Laser", "Front Desk", "B\xC3\xBCro"});
-    zovk::JobPrinter f(p.ui, p.printer, p.sockets, p.processes, p.run);
+    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
     f.JobTrayName = "start tray";
     f.JobPaperName = "start paper";
     f.ProcessClientPrintJob(JobRecordBytes("data", 1, c.info));
@@ -189,7 +189,7 @@ TEST_F(JobPrinting, ContentKinds) {
     SCOPED_TRACE(c.name);
     FakePlatform p;
     p.printer = FakePrinter({"Office Laser"});
-    zovk::JobPrinter f(p.ui, p.printer, p.sockets, p.processes, p.run);
+    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
     f.ProcessClientPrintJob(JobRecordBytes(c.content, 0));
     ASSERT_EQ(p.processes.runs.size(), 1u);
     EXPECT_EQ(ReadFile(p.processes.runs[0].back()), c.printed);
@@ -198,7 +198,7 @@ TEST_F(JobPrinting, ContentKinds) {
   }
   // A group is unpacked before anything prints: one that is no ZIP archive fails as a whole.
   FakePlatform p;
-  zovk::JobPrinter f(p.ui, p.printer, p.sockets, p.processes, p.run);
+  zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
   EXPECT_THROW(f.ProcessClientPrintJob(JobRecordBytes("zovPFG:not a zip", 0)), std::runtime_error);
   EXPECT_TRUE(p.processes.runs.empty());
 }
@@ -220,7 +220,7 @@ TEST_F(JobPrinting, NetworkPrinterFields) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform p;
-    zovk::JobPrinter f(p.ui, p.printer, p.sockets, p.processes, p.run);
+    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
     f.ProcessClientPrintJob(JobRecordBytes("zovPF:file.pdf", 4, c.info));
     EXPECT_TRUE(p.printer.selections.empty());
     if (c.address.empty()) {
@@ -244,7 +244,7 @@ TEST_F(JobPrinting, NetworkPortThatIsNoIntegerRaisesBeforeSending) {
   for (const char* port : {"abc", "", " 9100", "9100x", "99999999999"}) {
     SCOPED_TRACE(port);
     FakePlatform p;
-    zovk::JobPrinter f(p.ui, p.printer, p.sockets, p.processes, p.run);
+    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
     EXPECT_THROW(f.ProcessClientPrintJob(JobRecordBytes("data", 4, std::string("10.0.0.5||") + port)),
                  ConvertError);
     EXPECT_EQ(p.sockets.created, 0);
@@ -270,6 +270,16 @@ TEST_F(JobPrinting, ConfirmedPrintDialogSelectsThePrinterAndItsCopies) {
   EXPECT_EQ(Runs()[0], Lpr(2, "Front_Desk", Runs()[0].back()));
   EXPECT_EQ(form.JobTrayName, "");  // the information of kind 5 is never read
   EXPECT_FALSE(fp.run.Terminating());
+}
+
+TEST_F(JobPrinting, DialogPaperTheQueueDoesNotListLeavesThePaperAndPrints) {
+  fp.printer.papers = {"A4"};
+  fp.ui.dialog_answers.push_back(PrintDialogChoice{"Front Desk", 1, "na_letter", Orientation::kLandscape});
+  form.ProcessClientPrintJob(JobRecordBytes("data", 5));
+  EXPECT_EQ(fp.printer.paper, "");
+  EXPECT_EQ(fp.printer.orientation, Orientation::kLandscape);
+  EXPECT_EQ(Runs().size(), 1u);
+  EXPECT_TRUE(MessageTexts().empty());
 }
 
 TEST_F(JobPrinting, CancelledPrintDialogClosesSilently) {
@@ -326,6 +336,28 @@ TEST_F(JobPrinting, DialogFlagStaysSetForTheRestOfTheRun) {
   EXPECT_EQ(fp.printer.Copies(), 2);  // settings made on the printer object are never reset
   ASSERT_EQ(Runs().size(), 2u);
   EXPECT_EQ(Runs()[1][2], "-POffice_Laser");
+}
+
+TEST_F(JobPrinting, PaperAndOrientationOfTheDialogStayOnThePrinter) {
+  fp.printer.papers = {"Letter", "A4"};
+  PrintDialogChoice choice;
+  choice.printer_name = "Front Desk";
+  choice.copies = 2;
+  choice.paper = "A4";
+  choice.orientation = Orientation::kLandscape;
+  fp.ui.dialog_answers.push_back(choice);
+  form.ProcessClientPrintJob(JobRecordBytes("one", 5));
+  EXPECT_EQ(fp.printer.events, (std::vector<std::string>{"Copies 2", "Paper A4", "Landscape"}));
+
+  // A dialog that changed neither leaves them as they were.
+  fp.printer.events.clear();
+  choice.paper.clear();
+  choice.orientation.reset();
+  fp.ui.dialog_answers.push_back(choice);
+  form.ProcessClientPrintJob(JobRecordBytes("two", 5));
+  EXPECT_EQ(fp.printer.events, std::vector<std::string>{"Copies 2"});
+  EXPECT_EQ(fp.printer.paper, "A4");
+  EXPECT_EQ(fp.printer.orientation, Orientation::kLandscape);
 }
 
 }  // namespace

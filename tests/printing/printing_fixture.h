@@ -39,7 +39,7 @@ class PrintingTest : public ::testing::Test {
   ScratchDir scratch_{"zovk-printing"};
   ScopedEnv temp_env_{"TEMP", scratch_.path()};
   FakePlatform fp;
-  JobPrinter form{fp.ui, fp.printer, fp.sockets, fp.processes, fp.run};
+  JobPrinter form{fp.ui, fp.printer, fp.pictures, fp.sockets, fp.processes, fp.run};
   std::string temp_dir_ = scratch_.path();
 };
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <utility>
 
 #include "platform/int_text.h"
 #include "platform/temp_files.h"

@@ -117,10 +117,12 @@ class FakePictureLoader : public PictureLoader {
   std::unique_ptr<Picture> LoadPicture(const std::string& path) override {
     loads.push_back(path);
     const auto it = sizes.find(path);
-    if (it == sizes.end()) throw PrinterError("Failed to load image \u201c" + path + "\u201d");
-    return std::make_unique<FakePicture>(it->second.first, it->second.second);
+    if (it != sizes.end()) return std::make_unique<FakePicture>(it->second.first, it->second.second);
+    if (any_size) return std::make_unique<FakePicture>(any_size->first, any_size->second);
+    throw PrinterError("Failed to load image \u201c" + path + "\u201d");
   }
   std::map<std::string, std::pair<int, int>> sizes;
+  std::optional<std::pair<int, int>> any_size;  // for every other path; unset: unreadable
   std::vector<std::string> loads;
 };
 
@@ -335,7 +337,8 @@ struct FakePlatform {
   FakeHttp http;
   FakeTcpSocketFactory sockets;
   FakeProcessRunner processes;
-  Platform platform() { return Platform{ui, printer, http, sockets, processes, run}; }
+  FakePictureLoader pictures;
+  Platform platform() { return Platform{ui, printer, http, sockets, processes, run, pictures}; }
 };
 
 }  // namespace zovk::testing

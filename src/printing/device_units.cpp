@@ -1,0 +1,39 @@
+#include "printing/device_units.h"
+
+#include <cfenv>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+#include "platform/int_text.h"
+
+namespace zovk {
+
+double StrToFloat(std::string_view text) {
+  std::string_view digits = text;
+  // from_chars takes no "+"; a sign followed by another sign stays invalid.
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  double value = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [ptr, ec] = std::from_chars(digits.data(), end, value, std::chars_format::general);
+  if (digits.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) ||
+      (digits.size() != text.size() && (digits.front() == '-' || digits.front() == '+'))) {
+    throw ConvertError("\"" + std::string(text) + "\" is an invalid float");
+  }
+  return value;
+}
+
+std::int32_t RoundHalfEven(double value) {
+  // The default rounding mode; set again in case a library left another one behind.
+  std::fesetround(FE_TONEAREST);
+  const double r = std::nearbyint(value);
+  if (!(r >= static_cast<double>(INT32_MIN) && r <= static_cast<double>(INT32_MAX))) {
+    throw ConvertError("The value " + std::to_string(value) + " is out of range");
+  }
+  return static_cast<std::int32_t>(r);
+}
+
+std::int32_t InchesToDeviceUnits(double inches, int dpi) { return RoundHalfEven(inches * dpi); }
+
+}  // namespace zovk

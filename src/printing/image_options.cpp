@@ -1,0 +1,56 @@
+#include "printing/image_options.h"
+
+#include <string>
+
+#include "printing/device_units.h"
+
+namespace zovk {
+namespace {
+
+// The value text after the first `marker`: digits and the first point, up to anything else.
+std::string_view ValueText(std::string_view name, std::string_view marker) {
+  const size_t at = name.find(marker);
+  if (at == std::string_view::npos) return {};
+  const size_t start = at + marker.size();
+  size_t end = start;
+  bool point = false;
+  for (; end < name.size(); ++end) {
+    const char c = name[end];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c < '0' || c > '9') {
+      break;
+    }
+  }
+  return name.substr(start, end - start);
+}
+
+std::int32_t Read(std::string_view name, std::string_view marker, int dpi) {
+  const std::string_view text = ValueText(name, marker);
+  if (text.empty()) return 0;
+  return InchesToDeviceUnits(StrToFloat(text), dpi);
+}
+
+}  // namespace
+
+ImageOptions ParseImageOptions(std::string_view file_name, int xdpi, int ydpi) {
+  ImageOptions o;
+  if (!ValueText(file_name, "PW=").empty()) {
+    o.right = Read(file_name, "PW=", xdpi);
+    o.bottom = Read(file_name, "PH=", ydpi);
+  }
+  o.left = Read(file_name, "PX=", xdpi);
+  o.top = Read(file_name, "PY=", ydpi);
+  const size_t po = file_name.find("PO=");
+  if (po != std::string_view::npos && po + 3 < file_name.size()) o.orientation = file_name[po + 3];
+  return o;
+}
+
+DeviceRect FitToPage(int page_width, int page_height, int picture_width, int picture_height) {
+  const double sx = static_cast<double>(page_width) / picture_width;
+  const double sy = static_cast<double>(page_height) / picture_height;
+  const double s = sx > sy ? sy : sx;
+  return {0, 0, RoundHalfEven(picture_width * s), RoundHalfEven(picture_height * s)};
+}
+
+}  // namespace zovk

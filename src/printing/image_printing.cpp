@@ -1,0 +1,53 @@
+#include <memory>
+#include <string>
+
+#include "printing/image_options.h"
+#include "printing/job_printer.h"
+
+namespace zovk {
+namespace {
+
+std::string FileNamePart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+}  // namespace
+
+void JobPrinter::PrintImageFile(const std::string& path, int copies) {
+  const std::unique_ptr<Picture> picture = pictures_.LoadPicture(path);
+  const int width = picture->Width();
+  const int height = picture->Height();
+  const std::string name = FileNamePart(path);
+  // Nothing to scale: refused before the printer is touched.
+  if (width <= 0 || height <= 0) {
+    throw PrinterError("The image \"" + name + "\" has no pixels (" + std::to_string(width) + "x" +
+                       std::to_string(height) + ")");
+  }
+  const ImageOptions options = ParseImageOptions(name, printer_.XDPI(), printer_.YDPI());
+
+  printer_.SetTitle(name);
+  printer_.SetCopies(copies);
+  if (!JobTrayName.empty()) printer_.SetBinName(JobTrayName);
+  SetPaperSizeByName();
+  if (options.orientation == 'L') printer_.SetOrientation(Orientation::kLandscape);
+  if (options.orientation == 'P') printer_.SetOrientation(Orientation::kPortrait);
+
+  printer_.BeginDoc();
+  try {
+    Canvas& canvas = printer_.GetCanvas();
+    if (options.right > 0 && options.bottom > 0) {
+      canvas.StretchDraw(options.left, options.top, options.right, options.bottom, *picture);
+    } else {
+      const DeviceRect r = FitToPage(printer_.PageWidth(), printer_.PageHeight(), width, height);
+      canvas.StretchDraw(r.left, r.top, r.right, r.bottom, *picture);
+    }
+  } catch (...) {
+    // The begun document still goes out; the drawing error is the one the caller hears of.
+    try {
+      printer_.EndDoc();
+    } catch (...) {
+    }
+    throw;
+  }
+  printer_.EndDoc();
+}
+
+}  // namespace zovk
