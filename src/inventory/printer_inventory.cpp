@@ -30,6 +30,9 @@ bool ContainsNoCase(std::string_view text, std::string_view word) {
   return it != text.end();
 }
 
+// CUPS writes "true" or "false"; anything else is taken as not shared.
+bool IsTrueText(std::string_view text) { return text.size() == 4 && StartsWithNoCase(text, "true"); }
+
 void DropLastComma(std::string& text) {
   if (!text.empty() && text.back() == ',') text.pop_back();
 }
@@ -88,7 +91,8 @@ std::string DescribePrinter(const std::string& name, bool is_default, int hres, 
         port = token.substr(kDeviceUri.size());
         out += "\"portName\":\"" + JsonEscape(port) + "\",";
       } else if (StartsWithNoCase(token, kShared)) {
-        out += "\"isShared\":" + token.substr(kShared.size()) + ",";
+        out += std::string("\"isShared\":") + (IsTrueText(token.substr(kShared.size())) ? "true" : "false") +
+               ",";
       } else if (StartsWithNoCase(token, kState)) {
         out +=
             std::string("\"isConnected\":") + (token.substr(kState.size()) == "5" ? "false" : "true") + ",";
@@ -140,12 +144,8 @@ std::string GetPrintersInfoBase64(Printer& printer, ProcessRunner& processes) {
     DropLastComma(text);
     text += ']';
   } catch (const std::exception& e) {
-    std::string message;
-    for (const char c : std::string_view(e.what())) {
-      if (c == '"') message += '\\';
-      message += c;
-    }
-    text = "[{\"Error\":\"Printer Name: " + current + " - Error: " + message + "\"}]";
+    text =
+        "[{\"Error\":\"Printer Name: " + JsonEscape(current) + " - Error: " + JsonEscape(e.what()) + "\"}]";
   }
   return EncodeBase64(text);
 }
@@ -177,7 +177,14 @@ std::string JsonEscape(const std::string& text) {
         out += "\\t";
         break;
       default:
-        out += c;
+        if (const auto byte = static_cast<unsigned char>(c); byte < 0x20) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += kHex[byte >> 4];
+          out += kHex[byte & 0xfu];
+        } else {
+          out += c;
+        }
     }
   }
   return out;
