@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "inventory/lpoptions_runs.h"
 #include "platform/base64.h"
 #include "platform/strict_split.h"
 #include "platform/temp_files.h"
@@ -128,18 +129,18 @@ std::string GetPrintersInfoBase64(Printer& printer, ProcessRunner& processes) {
     printer.SetPrinterIndex(-1);
     const std::string default_name = printer.PrinterName();
     const size_t count = printer.Printers().size();
+    std::vector<std::string> queues;
+    for (size_t i = 0; i < count; ++i) queues.push_back(QueueName(printer.Printers().at(i)));
+    // "-p", not "-d": "-d" would also make each printer the user's default in turn.
+    LpoptionsRuns runs(processes, std::move(queues));
     for (size_t i = 0; i < count; ++i) {
       current = printer.Printers().at(i);
       printer.SetPrinterIndex(static_cast<int>(i));
-      const std::string queue = QueueName(current);
-      // "-p", not "-d": "-d" would also make each printer the user's default in turn.
-      const std::vector<std::string> option_lines =
-          processes.ReadToolOutput({"lpoptions", "-p", queue, "-l"});
-      const std::vector<std::string> attribute_lines = processes.ReadToolOutput({"lpoptions", "-p", queue});
-      if (attribute_lines.empty()) throw std::out_of_range("List index (0) out of bounds");
-      const std::vector<std::string> tokens = StrictSplit(attribute_lines[0], ' ');
-      text += DescribePrinter(current, current == default_name, printer.XDPI(), printer.YDPI(), option_lines,
-                              tokens);
+      const LpoptionsOutput output = runs.Get(i);
+      if (output.attribute_lines.empty()) throw std::out_of_range("List index (0) out of bounds");
+      const std::vector<std::string> tokens = StrictSplit(output.attribute_lines[0], ' ');
+      text += DescribePrinter(current, current == default_name, printer.XDPI(), printer.YDPI(),
+                              output.option_lines, tokens);
     }
     DropLastComma(text);
     text += ']';
