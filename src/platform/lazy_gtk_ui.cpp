@@ -3,13 +3,17 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace zovk {
 namespace {
 
 using Factory = Ui* (*)(const RunState*);
+
+constexpr char kErrorReportCaption[] = "Error Report - Quillora Processor";
 
 std::string ProgramDirectory() {
   std::vector<char> buf(4096);
@@ -37,6 +41,18 @@ Factory LoadFactory() {
   throw std::runtime_error("Unable to load the window module: " + errors);
 }
 
+// What a window would have shown, on standard error, with line breaks as LF.
+void WriteToStandardError(const std::string& caption, const std::string& text) {
+  std::string out = "zovk4: " + caption + ":" + (text.find('\n') == std::string::npos ? " " : "\n");
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  out += '\n';
+  std::fwrite(out.data(), 1, out.size(), stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 LazyGtkUi::~LazyGtkUi() = default;
@@ -49,12 +65,24 @@ Ui& LazyGtkUi::Loaded() {
   return *ui_;
 }
 
+// When the window cannot be shown (no display, no module), its text goes to standard error
+// before the failure passes on, so the user's message is never lost.
 void LazyGtkUi::MessageBox(const std::string& caption, const std::string& text, MessageKind kind) {
-  Loaded().MessageBox(caption, text, kind);
+  try {
+    Loaded().MessageBox(caption, text, kind);
+  } catch (...) {
+    WriteToStandardError(caption, text);
+    throw;
+  }
 }
 
 void LazyGtkUi::ShowErrorReportWindow(const std::string& report_text) {
-  Loaded().ShowErrorReportWindow(report_text);
+  try {
+    Loaded().ShowErrorReportWindow(report_text);
+  } catch (...) {
+    WriteToStandardError(kErrorReportCaption, report_text);
+    throw;
+  }
 }
 
 std::optional<PrintDialogChoice> LazyGtkUi::ShowPrintDialog() {
