@@ -42,6 +42,9 @@ TEST(RequestFrame, SetUpOfTheClient) {
     const auto& call = http.calls.at(0);
     EXPECT_EQ(call.server_name_set, c.server_name_set);
     EXPECT_EQ(call.server_name, c.server_name);
+    // The host a redirect leads to is named by the same rule.
+    ASSERT_TRUE(call.server_name_rule);
+    EXPECT_EQ(call.server_name_rule(c.url), c.server_name);
     EXPECT_EQ(call.versions, kTls10To12);
     EXPECT_EQ(call.timeout_ms, 1234);
     EXPECT_EQ(call.user_agent, "ZOVK/4.0.18.601(Linux)");

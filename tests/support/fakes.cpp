@@ -46,6 +46,7 @@ class FakeHttpClient : public HttpClient {
     s_.server_name = host;
     s_.server_name_set = true;
   }
+  void SetServerNameRule(ServerNameRule rule) override { s_.server_name_rule = std::move(rule); }
   void SetSocketTimeout(int ms) override { s_.timeout_ms = ms; }
   void SetUserAgent(const std::string& ua) override { s_.user_agent = ua; }
   void SetUseCompression(bool on) override { s_.compression = on; }
