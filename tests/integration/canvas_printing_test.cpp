@@ -208,6 +208,21 @@ TEST_F(CanvasPrinting, DefaultPaperAndMarginsOfEachQueue) {
   EXPECT_NEAR(words[1].x_min, 18.0 + 72.0, 0.05) << "600 units at 600 dpi";
   EXPECT_NEAR(words[1].y_min, 36.0 + 144.0, 0.05);
 
+  // The user's saved paper for a queue is its default, as lpr would print on it.
+  for (const auto& [saved, height] : std::vector<std::pair<std::string, int>>{
+           {"PageSize=A4", 6417}, {"media=iso_a4_210x297mm", 6417}, {"media=Legal,Tray2", 7800}}) {
+    SCOPED_TRACE(saved);
+    CupsSandbox::ToolOrThrow({"lpoptions", "-p", "office", "-o", saved});
+    CupsPrinter fresh;
+    fresh.SetPrinterIndex(1);
+    ASSERT_EQ(fresh.PrinterName(), "office");
+    EXPECT_EQ(fresh.PageHeight(), height);
+    fresh.BeginDoc();
+    fresh.EndDoc();
+    EXPECT_EQ(LastJobOptions("office").at("PageSize"), saved == "media=Legal,Tray2" ? "Legal" : "A4");
+    CupsSandbox::ToolOrThrow({"lpoptions", "-p", "office", "-r", saved.substr(0, saved.find('='))});
+  }
+
   Select("raw");
   EXPECT_TRUE(printer_->PaperNames().empty());
   EXPECT_THROW(printer_->SetPaperName("Letter"), PrinterError);
