@@ -429,5 +429,25 @@ TEST_F(CanvasPrinting, BytesThatAreNoUtf8PrintAsReplacementCharacters) {
   EXPECT_TRUE(words[1].text.starts_with("nul")) << words[1].text;
 }
 
+TEST_F(CanvasPrinting, DocumentRefusedAfterTheJobWasCreatedCancelsTheJob) {
+  // cupsd takes the job, then refuses a document larger than it accepts.
+  CupsSandbox::ToolOrThrow({"cupsctl", "LimitRequestBody=2000"});
+  for (int i = 0; i < 50 && CupsSandbox::Tool({"lpstat", "-r"}) != 0; ++i) usleep(100000);
+  printer_ = std::make_unique<CupsPrinter>();
+  printer_->BeginDoc();
+  for (int i = 0; i < 40; ++i)
+    printer_->GetCanvas().TextOut(0, i * 60, "Line " + std::to_string(i) + " of text");
+  try {
+    printer_->EndDoc();
+    ADD_FAILURE() << "no error";
+  } catch (const PrinterError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Unable to finish the print job on printer \"raw\": Request Entity Too Large");
+  }
+  const auto ids = cups_->JobIds("raw");
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(cups_->JobAttributes(ids[0], {"job-state"}).at("job-state"), "canceled");
+}
+
 }  // namespace
 }  // namespace zovk::testing
