@@ -22,32 +22,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# One record filling `size` bytes, then a group of 10,000 records filling the same size.
 python3 - "$work" "$size" <<'PY'
-import os, struct, sys
+import json, os, sys
 work, size = sys.argv[1], int(sys.argv[2])
-piece = (bytes(range(256)) * 4096)  # 1 MiB of varied bytes
-def fill(f, n):
-    while n > 0:
-        f.write(piece[:min(n, len(piece))]); n -= min(n, len(piece))
-# One record: marker, N, B, then B bytes; the container is `size` bytes in all.
-with open(os.path.join(work, "single.bin"), "wb") as f:
-    rest = size - 12
-    f.write(b"cpj\x02" + struct.pack("<ii", rest - 5, rest))
-    fill(f, rest)
-# A group of 10,000 records filling the same size.
 count = 10000
-data = size - 9 - 4 * count
-ends = [data * (k + 1) // count for k in range(count)]
-with open(os.path.join(work, "group.bin"), "wb") as f:
-    f.write(b"cpjg\x02" + struct.pack("<i", count) + struct.pack("<%di" % count, *ends))
-    fill(f, data)
-import json
-json.dump({"answers": {"/single": {"body_file": os.path.join(work, "single.bin")},
-                       "/group": {"body_file": os.path.join(work, "group.bin")}}},
-          open(os.path.join(work, "script.json"), "w"))
+json.dump({"layout": "single", "records": [{"fill": size - 13}]}, open(os.path.join(work, "single.json"), "w"))
+json.dump({"layout": "group", "records": [{"fill": (size - 9) // count - 9}] * count},
+          open(os.path.join(work, "group.json"), "w"))
 PY
-
-webapp_start "$work" "$work/script.json"
+webapp_serve_containers "$work" single group
 port=$WEBAPP_PORT
 
 # No proxy from the user's settings.

@@ -24,27 +24,13 @@ trap bench_cleanup EXIT
 bench_start_cups
 
 python3 - "$work" "$big" <<'PY'
-import json, os, struct, sys
+import json, os, sys
 work, big = sys.argv[1], int(sys.argv[2])
-def single(path, content):
-    rec_rest = content + b"\x00"  # kind 0: the default printer, no printer information
-    with open(path, "wb") as f:
-        f.write(b"cpj\x02" + struct.pack("<ii", len(content), len(rec_rest)) + rec_rest)
-small = (b"PCC=1|" + bytes(range(32, 127)) * 11)[:1024]
-single(os.path.join(work, "small.bin"), small)
-piece = bytes(range(256)) * 4096
-with open(os.path.join(work, "big.bin"), "wb") as f:
-    f.write(b"cpj\x02" + struct.pack("<ii", big, big + 1))
-    left = big
-    while left:
-        n = min(left, len(piece)); f.write(piece[:n]); left -= n
-    f.write(b"\x00")
-json.dump({"answers": {"/small": {"body_file": os.path.join(work, "small.bin")},
-                       "/big": {"body_file": os.path.join(work, "big.bin")}}},
-          open(os.path.join(work, "script.json"), "w"))
+small = "PCC=1|" + "".join(chr(c) for c in range(32, 127)) * 11
+json.dump({"records": [{"text": small[:1024]}]}, open(os.path.join(work, "small.json"), "w"))
+json.dump({"records": [{"fill": big}]}, open(os.path.join(work, "big.json"), "w"))
 PY
-
-bench_start_webapp
+bench_start_webapp small big
 
 # 1. Small job: time to queued.
 url="http://127.0.0.1:$port/small"

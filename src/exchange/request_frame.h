@@ -35,7 +35,6 @@ class RequestFrame {
   const std::string& FirstFailure() const { return first_failure_; }
   // Everything every attempt wrote, in order.
   std::string& Body() { return body_; }
-  HttpClient& Client() { return *client_; }
   const std::vector<std::string>& ResponseHeaders() const { return client_->ResponseHeaders(); }
 
   // Closes and frees the client and frees the body; later calls do nothing.

@@ -2,59 +2,21 @@
 
 #include <cups/cups.h>
 #include <cups/ppd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 
+#include "platform/cups_job.h"
+#include "platform/cups_ppd.h"
+#include "platform/cups_support.h"
+
 namespace zovk {
 namespace {
 
-struct IppDelete {
-  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
-};
-using IppPtr = std::unique_ptr<ipp_t, IppDelete>;
-
-struct PpdClose {
-  void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }
-};
-using PpdPtr = std::unique_ptr<ppd_file_t, PpdClose>;
-
-// cupsGetPPD2 hands out a temporary file (or a symbolic link to the scheduler's copy) that the
-// caller removes.
-class TempPpdFile {
- public:
-  explicit TempPpdFile(std::string path) : path_(std::move(path)) {}
-  ~TempPpdFile() { ::unlink(path_.c_str()); }
-  TempPpdFile(const TempPpdFile&) = delete;
-  TempPpdFile& operator=(const TempPpdFile&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 bool IsFailure(ipp_status_t status) {
   return status > IPP_STATUS_OK_CONFLICTING && status != IPP_STATUS_ERROR_NOT_FOUND;
-}
-
-std::string CupsError() {
-  if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
-    // libcups reports the socket's errno here, which says little on its own.
-    return std::string("the scheduler at ") + cupsServer() + " cannot be reached";
-  }
-  const char* text = cupsLastErrorString();
-  return (text && *text) ? text : ippErrorString(cupsLastError());
-}
-
-// Queue names are case-insensitive.
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
 }
 
 std::optional<Resolution> FromIpp(ipp_attribute_t* attr) {
@@ -71,11 +33,8 @@ std::optional<Resolution> FromIpp(ipp_attribute_t* attr) {
 }
 
 std::optional<Resolution> FromPpd(const std::string& queue) {
-  const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.c_str());
-  if (!file) return std::nullopt;  // raw queue, or no PPD to be had
-  TempPpdFile temp(file);
-  PpdPtr ppd(ppdOpenFile(temp.path().c_str()));
-  if (!ppd) return std::nullopt;
+  PpdPtr ppd = OpenQueuePpd(queue);
+  if (!ppd) return std::nullopt;  // raw queue, or no PPD to be had
   ppd_attr_t* attr = ppdFindAttr(ppd.get(), "DefaultResolution", nullptr);
   return (attr && attr->value) ? ParseCupsResolution(attr->value) : std::nullopt;
 }
@@ -275,5 +234,88 @@ Resolution CupsPrinter::SelectedResolution() {
 int CupsPrinter::XDPI() { return SelectedResolution().x; }
 
 int CupsPrinter::YDPI() { return SelectedResolution().y; }
+
+const QueueMedia& CupsPrinter::SelectedMedia() {
+  const int position = SelectedPosition();
+  if (position < 0) throw PrinterError("No printer is installed");
+  const std::string& key = Dests().names()[static_cast<size_t>(position)];
+  auto it = media_.find(key);
+  if (it == media_.end()) it = media_.emplace(key, ReadQueueMedia(Dests().at(position))).first;
+  return it->second;
+}
+
+PageGeometry CupsPrinter::SelectedPage() {
+  const QueueMedia& media = SelectedMedia();
+  const QueuePaper* paper = media.FindPaperByKeyword(paper_);
+  return LayOut(paper ? *paper : media.default_paper, orientation_, XDPI(), YDPI());
+}
+
+std::vector<std::string> CupsPrinter::PaperNames() {
+  std::vector<std::string> names;
+  for (const QueuePaper& paper : SelectedMedia().papers) names.push_back(paper.text);
+  return names;
+}
+
+void CupsPrinter::SetPaperName(const std::string& name) {
+  const QueuePaper* paper = SelectedMedia().FindPaper(name);
+  if (!paper) throw PrinterError("Paper \"" + name + "\" is not supported");
+  paper_ = paper->keyword;
+}
+
+void CupsPrinter::SetBinName(const std::string& name) { bin_ = name; }
+
+Orientation CupsPrinter::GetOrientation() { return orientation_; }
+
+void CupsPrinter::SetOrientation(Orientation orientation) { orientation_ = orientation; }
+
+void CupsPrinter::SetTitle(const std::string& title) { title_ = title; }
+
+void CupsPrinter::BeginDoc() {
+  if (document_) throw PrinterError("A document is already in progress");
+  auto document = std::make_unique<Document>();
+  const QueueMedia& media = SelectedMedia();
+  document->position = SelectedPosition();
+  document->page = SelectedPage();
+  document->title = title_;
+  document->options.emplace_back("copies", std::to_string(std::max(copies_, 1)));
+  if (media.has_ppd) {
+    const QueuePaper* paper = media.FindPaperByKeyword(paper_);
+    document->options.emplace_back("PageSize", paper ? paper->keyword : media.default_paper.keyword);
+  }
+  if (const QueueChoice* slot = bin_.empty() ? nullptr : media.FindSlot(bin_)) {
+    document->options.emplace_back("InputSlot", slot->keyword);
+  }
+  document->canvas = LoadedCanvasModule().CreateDocument(document->page, title_);
+  document_ = std::move(document);
+}
+
+void CupsPrinter::RequireDocument(const char* operation) const {
+  if (!document_) throw PrinterError(std::string("No document in progress to ") + operation);
+}
+
+void CupsPrinter::NewPage() {
+  RequireDocument("begin a page in");
+  document_->canvas->NewPage();
+}
+
+void CupsPrinter::EndDoc() {
+  RequireDocument("end");
+  const std::unique_ptr<Document> document = std::move(document_);
+  const std::string pdf = document->canvas->Finish();
+  SubmitPdf(Dests().at(document->position), document->title, document->options, pdf);
+}
+
+void CupsPrinter::Abort() { document_.reset(); }
+
+bool CupsPrinter::Printing() { return document_ != nullptr; }
+
+int CupsPrinter::PageWidth() { return (document_ ? document_->page : SelectedPage()).PageWidth(); }
+
+int CupsPrinter::PageHeight() { return (document_ ? document_->page : SelectedPage()).PageHeight(); }
+
+Canvas& CupsPrinter::GetCanvas() {
+  RequireDocument("draw on");
+  return document_->canvas->GetCanvas();
+}
 
 }  // namespace zovk

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/canvas_module.h"
+#include "platform/cups_media.h"
 #include "platform/printer.h"
 
 namespace zovk {
@@ -53,6 +55,31 @@ class CupsPrinter : public Printer {
   int XDPI() override;
   int YDPI() override;
 
+  // The PageSize choices of the selected queue's PPD (labels), without the custom size.
+  std::vector<std::string> PaperNames() override;
+  // A label of PaperNames() or a PageSize keyword; the document then goes out with that PageSize
+  // and is laid out on its imageable area. A paper unknown to a printer selected later leaves
+  // that printer on its default paper.
+  void SetPaperName(const std::string& name) override;
+  // Sent as the InputSlot choice whose keyword (or label) is `name`; a tray the queue's PPD does
+  // not list (and any tray of a queue without a PPD) sends no InputSlot: the printer's own
+  // default tray is used.
+  void SetBinName(const std::string& name) override;
+  Orientation GetOrientation() override;
+  void SetOrientation(Orientation orientation) override;
+  void SetTitle(const std::string& title) override;
+
+  // The document is drawn whole into memory; EndDoc hands it to CUPS as one PDF job, Abort
+  // drops it and CUPS never sees it.
+  void BeginDoc() override;
+  void NewPage() override;
+  void EndDoc() override;
+  void Abort() override;
+  bool Printing() override;
+  int PageWidth() override;
+  int PageHeight() override;
+  Canvas& GetCanvas() override;
+
  private:
   class DestList;
 
@@ -60,6 +87,9 @@ class CupsPrinter : public Printer {
   int SelectedPosition();  // -1 when no printer is installed
   Resolution SelectedResolution();
   void LoadSchedulerResolutions();
+  const QueueMedia& SelectedMedia();  // raises PrinterError when no printer is installed
+  PageGeometry SelectedPage();
+  void RequireDocument(const char* operation) const;
 
   std::unique_ptr<DestList> dests_;
   int index_ = -1;  // -1: the default printer
@@ -68,6 +98,24 @@ class CupsPrinter : public Printer {
   std::map<std::string, Resolution> resolutions_;
   // Every queue the scheduler lists (lower-case name) with its default resolution, if any.
   std::optional<std::map<std::string, std::optional<Resolution>>> scheduler_resolutions_;
+  // Per printer name, read on first use.
+  std::map<std::string, QueueMedia> media_;
+
+  // Document settings, kept from one document to the next.
+  std::string paper_;  // PageSize keyword; empty: the queue's default
+  std::string bin_;
+  Orientation orientation_ = Orientation::kPortrait;
+  std::string title_;
+
+  // The document in progress and what it goes out with.
+  struct Document {
+    std::unique_ptr<CanvasDocument> canvas;
+    PageGeometry page;
+    int position = 0;
+    std::string title;
+    std::vector<std::pair<std::string, std::string>> options;
+  };
+  std::unique_ptr<Document> document_;
 };
 
 }  // namespace zovk

@@ -1,40 +1,20 @@
 #include "platform/lazy_gtk_ui.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <stdexcept>
-#include <vector>
+
+#include "platform/module_loader.h"
 
 namespace zovk {
 namespace {
 
 using Factory = Ui* (*)(const RunState*);
 
-std::string ProgramDirectory() {
-  std::vector<char> buf(4096);
-  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n <= 0) return ".";
-  std::string path(buf.data(), static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 Factory LoadFactory() {
-  const std::string dir = ProgramDirectory();
-  std::string errors;
-  for (const std::string& path : {dir + "/zovk4-gtk.so", dir + "/../lib/zovk4/zovk4-gtk.so"}) {
-    // Never unloaded: the toolkit cannot be torn down within a process.
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      const char* why = ::dlerror();
-      errors += std::string(errors.empty() ? "" : "; ") + (why ? why : path);
-      continue;
-    }
-    if (auto* factory = reinterpret_cast<Factory>(::dlsym(handle, kGtkUiFactorySymbol))) return factory;
-    errors += (errors.empty() ? "" : "; ") + path + ": no " + kGtkUiFactorySymbol;
+  try {
+    return reinterpret_cast<Factory>(LoadModuleSymbol("zovk4-gtk.so", kGtkUiFactorySymbol));
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(std::string("Unable to load the window module: ") + e.what());
   }
-  throw std::runtime_error("Unable to load the window module: " + errors);
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ void CheckValue(const std::string& name, const std::string& value) {
   if (value.find('\0') != std::string::npos || xmlCheckUTF8(X(value)) == 0) {
     throw XmlConfigError("The value of setting \"" + name + "\" is not valid UTF-8 text");
   }
-  for (unsigned char c : value) {
+  for (const char ch : value) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
       throw XmlConfigError("The value of setting \"" + name + "\" holds a control character");
     }

@@ -26,7 +26,6 @@ class XmlConfig {
   std::string GetValue(const std::string& name) const;  // empty when there is no such attribute
   void SetValue(const std::string& name, const std::string& value);
   void DeleteValue(const std::string& name);
-  bool Modified() const { return modified_; }
   void Flush();  // raises XmlConfigError
 
  private:

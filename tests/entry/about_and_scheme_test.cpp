@@ -36,7 +36,7 @@ TEST(AboutBox, CaptionIconAndText) {
   EXPECT_EQ(std::count(notice.begin(), notice.end(), '\r'), 1);
   EXPECT_EQ(notice.find('\n'), std::string::npos);
   EXPECT_NE(notice.back(), '\r');
-  EXPECT_TRUE(main.Closed());
+  EXPECT_TRUE(fake.run.Terminating());
 }
 
 TEST(UrlScheme, RegistersWithArgumentVectors) {
@@ -45,7 +45,7 @@ TEST(UrlScheme, RegistersWithArgumentVectors) {
   main.FormShow();
   EXPECT_EQ(fake.processes.runs, kRegistration);
   EXPECT_TRUE(fake.ui.messages.empty());
-  EXPECT_TRUE(main.Closed());
+  EXPECT_TRUE(fake.run.Terminating());
 }
 
 TEST(UrlScheme, FailingFirstCommandShowsTheErrorAndStops) {
@@ -59,7 +59,7 @@ TEST(UrlScheme, FailingFirstCommandShowsTheErrorAndStops) {
   EXPECT_EQ(fake.ui.messages[0].text,
             "ZOVK could not register quilloraiv protocol. gconftool-2 utility is required.");
   EXPECT_EQ(fake.ui.messages[0].kind, MessageKind::kError);
-  EXPECT_TRUE(main.Closed());
+  EXPECT_TRUE(fake.run.Terminating());
 }
 
 TEST(UrlScheme, LaterFailuresPassSilently) {

@@ -16,43 +16,16 @@
 
 #include "entry/program_main.h"
 #include "support/fakes.h"
+#include "support/sandbox.h"
 
 namespace zovk {
 namespace {
 
+using testing::ScopedEnv;
+
 namespace fs = std::filesystem;
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string ReadFile(const fs::path& p) { return testing::ReadFileText(p); }
 
 void WriteFile(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -95,9 +68,7 @@ std::map<std::string, std::string> Attributes(const fs::path& p, std::string* ro
 class ProxySettingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zovk-settings-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    home_ = tmpl;
+    home_ = scratch_.path();
     fs::create_directory(home_ / ".config");
     env_home_.emplace("HOME", home_.string());
     env_xdg_.emplace("XDG_CONFIG_HOME", std::nullopt);
@@ -107,7 +78,6 @@ class ProxySettingTest : public ::testing::Test {
     env_home_.reset();
     std::error_code ec;
     fs::permissions(home_, fs::perms::owner_all, ec);
-    fs::remove_all(home_, ec);
   }
   fs::path Dir() const { return home_ / ".config" / "Quillora for Linux"; }
   fs::path File() const { return Dir() / "zovk4.config"; }
@@ -117,6 +87,7 @@ class ProxySettingTest : public ::testing::Test {
     return names;
   }
 
+  testing::ScratchDir scratch_{"zovk-settings"};
   fs::path home_;
   std::optional<ScopedEnv> env_home_;
   std::optional<ScopedEnv> env_xdg_;

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "exchange/container_bytes.h"
+#include "support/job_records.h"
 
 namespace zovk {
 namespace {
 
 using testing::JobGroup;
-using testing::Le32;
+using testing::LeInt32;
 using testing::SingleJob;
 
 std::vector<std::string> Records(const JobContainer& container) {
@@ -25,14 +25,14 @@ TEST(JobContainer, SingleJobIsLengthThenRest) {
                      "ignored tail";
   const auto container = JobContainer::Parse(body);
   ASSERT_TRUE(container);
-  EXPECT_EQ(Records(*container), std::vector<std::string>{Le32(5) + "hello\x01P"});
+  EXPECT_EQ(Records(*container), std::vector<std::string>{LeInt32(5) + "hello\x01P"});
 }
 
 TEST(JobContainer, SingleJobWithEmptyRest) {
   std::string body = SingleJob(0, 0, "");
   const auto container = JobContainer::Parse(body);
   ASSERT_TRUE(container);
-  EXPECT_EQ(Records(*container), std::vector<std::string>{Le32(0)});
+  EXPECT_EQ(Records(*container), std::vector<std::string>{LeInt32(0)});
 }
 
 TEST(JobContainer, GroupRecordsInOrderAsViewsOfOneBody) {
@@ -75,8 +75,8 @@ TEST(JobContainer, RefusedBodiesAreLeftAsTheyWere) {
       {"c and eleven more bytes", "c" + std::string(11, 'x')},
       {"marker without the 2", "cpj" + std::string(9, '\0')},
       {"single marker, 11 bytes", std::string("cpj\x02", 4) + std::string(7, '\0')},
-      {"group marker, 11 bytes", std::string("cpjg\x02", 5) + Le32(0) + "xy"},
-      {"upper-case marker", std::string("CPJ\x02", 4) + Le32(0) + Le32(0)},
+      {"group marker, 11 bytes", std::string("cpjg\x02", 5) + LeInt32(0) + "xy"},
+      {"upper-case marker", std::string("CPJ\x02", 4) + LeInt32(0) + LeInt32(0)},
       {"single: B negative", SingleJob(1, -1, "abc")},
       {"single: B past the end", SingleJob(3, 4, "abc")},
       {"single: B huge", SingleJob(3, INT32_MAX, "abc")},

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "exchange/container_bytes.h"
 #include "exchange/error_report.h"
 #include "exchange/request_fixture.h"
+#include "support/job_records.h"
 
 namespace zovk {
 namespace {
 
 using testing::FakeHttp;
 using testing::JobGroup;
-using testing::Le32;
+using testing::LeInt32;
 using testing::SingleJob;
 
 const std::string kUrl = "https://jobs.example.com/print?id=7%20x";
@@ -26,7 +26,7 @@ TEST_F(ProcessPrintJobTest, SingleJobPrintsAfterTheClientIsReleased) {
   requests_.ProcessPrintJob(kUrl);
 
   EXPECT_EQ(Urls(), std::vector<std::string>{kUrl});
-  EXPECT_EQ(requests_.records, std::vector<std::string>{Le32(3) + "abc\x01P"});
+  EXPECT_EQ(requests_.records, std::vector<std::string>{LeInt32(3) + "abc\x01P"});
   EXPECT_EQ(live_clients_at_print, std::vector<int>{0});
   EXPECT_EQ(fake_.http.clients_closed, 1);
   EXPECT_TRUE(fake_.ui.messages.empty());
@@ -70,7 +70,7 @@ TEST_F(ProcessPrintJobTest, RefusedAnswersOpenTheErrorReport) {
       {"empty body", 200, ""},
       {"only c", 200, "c"},
       {"c and no marker", 200, "cpx" + std::string(20, 'x')},
-      {"group marker, too short", 200, std::string("cpjg\x02", 5) + Le32(0) + "xy"},
+      {"group marker, too short", 200, std::string("cpjg\x02", 5) + LeInt32(0) + "xy"},
       {"single job: B past the end", 200, SingleJob(1, 100, "short")},
       {"single job: B negative", 200, SingleJob(1, -4, "abcd")},
       {"group: table past the end", 200, JobGroup({4}, "", 1000)},
@@ -134,7 +134,7 @@ TEST_F(ProcessPrintJobTest, LaterLadderStepSucceeds) {
   requests_.ProcessPrintJob(kUrl);
   EXPECT_EQ(fake_.http.calls.size(), 4u);
   EXPECT_EQ(fake_.http.calls.at(3).versions, kTls11);
-  EXPECT_EQ(requests_.records, std::vector<std::string>{Le32(1) + "x"});
+  EXPECT_EQ(requests_.records, std::vector<std::string>{LeInt32(1) + "x"});
   EXPECT_TRUE(fake_.ui.events == std::vector<std::string>{"print"});
   EXPECT_TRUE(requests_.Closed());
 }

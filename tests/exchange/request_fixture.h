@@ -15,17 +15,13 @@
 
 #include "support/fakes.h"
 #include "support/recording_exchange.h"
+#include "support/sandbox.h"
 
 namespace zovk::testing {
 
 class RequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zovk-exchange-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    config_home_ = pattern;
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_config_home_ = old;
-    setenv("XDG_CONFIG_HOME", config_home_.c_str(), 1);
     // Windows record how many HTTP clients are alive at the moment they open.
     fake_.ui.on_window = [this] { live_clients_at_window_.push_back(LiveClients()); };
     requests_.on_record = [this] {
@@ -33,18 +29,10 @@ class RequestTest : public ::testing::Test {
       fake_.ui.events.push_back("print");
     };
   }
-  void TearDown() override {
-    if (old_config_home_) {
-      setenv("XDG_CONFIG_HOME", old_config_home_->c_str(), 1);
-    } else {
-      unsetenv("XDG_CONFIG_HOME");
-    }
-    std::filesystem::remove_all(config_home_);
-  }
 
   // Writes the proxy settings file with `content` as it stands.
   void WriteSettings(const std::string& content) {
-    const auto dir = std::filesystem::path(config_home_) / "Quillora for Linux";
+    const auto dir = std::filesystem::path(config_home_.path()) / "Quillora for Linux";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "zovk4.config") << content;
   }
@@ -69,8 +57,8 @@ class RequestTest : public ::testing::Test {
   std::vector<int> live_clients_at_window_;
 
  private:
-  std::string config_home_;
-  std::optional<std::string> old_config_home_;
+  ScratchDir config_home_{"zovk-exchange"};
+  ScopedEnv config_env_{"XDG_CONFIG_HOME", config_home_.path()};
 };
 
 }  // namespace zovk::testing

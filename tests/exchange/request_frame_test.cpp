@@ -1,11 +1,11 @@
 #include "exchange/request_frame.h"
-#include "platform/int_text.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <stdexcept>
 
+#include "platform/int_text.h"
 #include "support/fakes.h"
 
 namespace zovk {

@@ -24,8 +24,7 @@ class CupsPrinterTest : public ::testing::Test {
 
   // The test PPD with another DefaultResolution, for a queue of its own.
   std::string PpdWithDefaultResolution(const std::string& value) {
-    std::ifstream in(CupsSandbox::TestPpdPath());
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = testing::ReadFileText(CupsSandbox::TestPpdPath());
     const std::string path = cups().Dir() + "/res-" + value + ".ppd";
     std::ofstream(path) << std::regex_replace(text, std::regex(R"(\*DefaultResolution: 600dpi)"),
                                               "*DefaultResolution: " + value);

@@ -21,29 +21,16 @@
 #include "inventory/printer_inventory.h"
 #include "platform/curl_http_client.h"
 #include "platform/miscutils.h"
+#include "platform/text.h"
 #include "support/fakes.h"
+#include "support/job_records.h"
 #include "support/proxy.h"
 #include "support/recording_exchange.h"
+#include "support/sandbox.h"
 #include "support/web_app.h"
 
 namespace zovk::testing {
 namespace {
-
-std::string Le32(std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  return {static_cast<char>(u & 0xff), static_cast<char>((u >> 8) & 0xff),
-          static_cast<char>((u >> 16) & 0xff), static_cast<char>(u >> 24)};
-}
-
-std::string GroupContainer(const std::vector<std::string>& records) {
-  std::string table;
-  std::string data;
-  for (const auto& r : records) {
-    data += r;
-    table += Le32(static_cast<std::int32_t>(data.size()));
-  }
-  return std::string("cpjg\x02", 5) + Le32(static_cast<std::int32_t>(records.size())) + table + data;
-}
 
 // A port on 127.0.0.1 where nothing listens.
 int ClosedPort() {
@@ -60,7 +47,6 @@ int ClosedPort() {
 
 // Form encoding as a browser would do it for one field: unreserved bytes stay, the rest %XX.
 std::string FormValue(std::string_view value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (const char c : value) {
     const auto b = static_cast<unsigned char>(c);
@@ -68,8 +54,8 @@ std::string FormValue(std::string_view value) {
       out += c;
     } else {
       out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
+      out += HexDigit(b >> 4u);
+      out += HexDigit(b);
     }
   }
   return out;
@@ -94,15 +80,11 @@ class ExchangeTest : public ::testing::Test {
     Remember("XDG_CONFIG_HOME", config_.path());
   }
   void TearDown() override {
-    for (const auto& [name, value] : saved_env_) {
-      value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
+    while (!saved_env_.empty()) saved_env_.pop_back();
   }
 
   void Remember(const std::string& name, const std::string& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_env_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    setenv(name.c_str(), value.c_str(), 1);
+    saved_env_.push_back(std::make_unique<ScopedEnv>(name, value));
   }
 
   void WriteProxySettings(const std::string& attributes) {
@@ -117,7 +99,7 @@ class ExchangeTest : public ::testing::Test {
 
   static WebApp* app_;
   ScratchDir config_{"zovk-exchange-config"};
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_env_;
+  std::vector<std::unique_ptr<ScopedEnv>> saved_env_;
   RunState run_;
   FakeUi ui_{run_};
   FakePrinter printer_;
@@ -129,7 +111,7 @@ class ExchangeTest : public ::testing::Test {
 WebApp* ExchangeTest::app_ = nullptr;
 
 TEST_F(ExchangeTest, JobUrlFromTheCommandLineAsTheServerGetsIt) {
-  app_->SetAnswer("/job", {.body = GroupContainer({"first", "second record"})});
+  app_->SetAnswer("/job", {.body = JobGroupContainer({"first", "second record"})});
   const std::string url = app_->Url("https", "/job?name=a b&x=%7E", "localhost");
   RecordingExchange form = Requests();
   form.ProcessPrintJob(EscapeUrlChars(url));
@@ -149,18 +131,18 @@ TEST_F(ExchangeTest, JobUrlFromTheCommandLineAsTheServerGetsIt) {
 }
 
 TEST_F(ExchangeTest, IpLiteralGetsNoServerNameAndGzipIsDecoded) {
-  const std::string container = std::string("cpj\x02", 4) + Le32(2) + Le32(4) + "ab\x01P";
+  const std::string container = std::string("cpj\x02", 4) + LeInt32(2) + LeInt32(4) + "ab\x01P";
   app_->SetAnswer("/job", {.body = container, .gzip = true});
   RecordingExchange form = Requests();
   form.ProcessPrintJob(app_->Url("https", "/job"));
-  EXPECT_EQ(form.records, std::vector<std::string>{Le32(2) + "ab\x01P"});
+  EXPECT_EQ(form.records, std::vector<std::string>{LeInt32(2) + "ab\x01P"});
   const auto requests = app_->Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_FALSE(requests[0].sni.has_value());
 }
 
 TEST_F(ExchangeTest, Tls13OnlyServerAnswersTheFirstAttempt) {
-  app_->SetAnswer("/job", {.body = GroupContainer({"over TLS 1.3"})});
+  app_->SetAnswer("/job", {.body = JobGroupContainer({"over TLS 1.3"})});
   RecordingExchange form = Requests();
   form.ProcessPrintJob(app_->Url("https13", "/job", "localhost"));
   EXPECT_EQ(form.records, std::vector<std::string>{"over TLS 1.3"});
@@ -170,7 +152,7 @@ TEST_F(ExchangeTest, Tls13OnlyServerAnswersTheFirstAttempt) {
 }
 
 TEST_F(ExchangeTest, GzipThatDoesNotDecodeFailsEveryAttempt) {
-  app_->SetAnswer("/job", {.headers = {{"Content-Encoding", "gzip"}}, .body = GroupContainer({"plain"})});
+  app_->SetAnswer("/job", {.headers = {{"Content-Encoding", "gzip"}}, .body = JobGroupContainer({"plain"})});
   RecordingExchange form = Requests();
   const std::string url = app_->Url("http", "/job");
   form.ProcessPrintJob(url);
@@ -256,7 +238,7 @@ TEST_F(ExchangeTest, AnswerCutShortFailsEveryAttempt) {
 }
 
 TEST_F(ExchangeTest, RetryAfterAnAnswerThatBrokeOff) {
-  const std::string container = GroupContainer({"first record", "second record"});
+  const std::string container = JobGroupContainer({"first record", "second record"});
   app_->SetAnswers("/job", {{.body = container, .drop_after = 20}, {.body = container}});
   RecordingExchange form = Requests();
   form.ProcessPrintJob(app_->Url("http", "/job"));
@@ -354,7 +336,7 @@ class ExchangeProxyTest : public ExchangeTest {
 
 TEST_F(ExchangeProxyTest, RequestsGoThroughTheProxy) {
   WriteProxySettings(ProxyAttributes("zpass"));
-  app_->SetAnswer("/job", {.body = GroupContainer({"via proxy"})});
+  app_->SetAnswer("/job", {.body = JobGroupContainer({"via proxy"})});
   app_->SetAnswer("/v", {.status = 200});
   RecordingExchange form = Requests();
   form.SendInstalledVersion(app_->Url("http", "/v?id=1"));

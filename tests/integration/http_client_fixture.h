@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/curl_http_client.h"
+#include "support/sandbox.h"
 #include "support/web_app.h"
 
 namespace zovk::testing {
@@ -30,14 +31,17 @@ class HttpClientTest : public ::testing::Test {
       }
     }
     app_->Reset();
-    setenv("SSL_CERT_FILE", app_->CaFile().c_str(), 1);
-    unsetenv("SSL_CERT_DIR");
+    cert_file_.emplace("SSL_CERT_FILE", app_->CaFile());
+    cert_dir_.emplace("SSL_CERT_DIR", std::nullopt);
   }
 
   void TearDown() override {
-    unsetenv("SSL_CERT_FILE");
-    unsetenv("SSL_CERT_DIR");
+    cert_dir_.reset();
+    cert_file_.reset();
   }
+
+  std::optional<ScopedEnv> cert_file_;
+  std::optional<ScopedEnv> cert_dir_;
 
   std::unique_ptr<CurlHttpClientFactory> factory_;
 

@@ -1,10 +1,9 @@
-#include "platform/gtk/gtk_main_form.h"
-
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <string>
 
+#include "platform/gtk/gtk_main_form.h"
 #include "platform/gtk/gtk_ui.h"
 #include "support/sandbox.h"
 

@@ -87,16 +87,11 @@ class Driver {
   std::chrono::steady_clock::time_point started_, ended_;
 };
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string ReadAll(const std::string& path) { return ReadFileText(path); }
 
 TEST(PrintDialog, EndsAtOnceWithoutADisplayAfterTheMainWindowWasClosed) {
   // No display at all: the dialog must not even try to start the toolkit.
-  const char* display = std::getenv("DISPLAY");
-  const std::string saved = display ? display : "";
-  ::unsetenv("DISPLAY");
+  const ScopedEnv no_display("DISPLAY", std::nullopt);
   FakePlatform fp;
   GtkUi ui(fp.run);
   JobPrinter form(ui, fp.printer, fp.sockets, fp.processes, fp.run);
@@ -104,7 +99,6 @@ TEST(PrintDialog, EndsAtOnceWithoutADisplayAfterTheMainWindowWasClosed) {
   form.ProcessClientPrintJob(JobRecordBytes("data", 5));
   EXPECT_FALSE(form.PrinterChosenByDialog);
   EXPECT_TRUE(fp.processes.runs.empty());
-  if (display) ::setenv("DISPLAY", saved.c_str(), 1);
 }
 
 class PrintDialogWindow : public ::testing::Test {
@@ -151,6 +145,55 @@ TEST_F(PrintDialogWindow, ConfirmedGivesTheChosenQueueAndCopies) {
   ASSERT_TRUE(choice.has_value());
   EXPECT_EQ(choice->printer_name, "capture");
   EXPECT_EQ(choice->copies, 3);
+}
+
+TEST_F(PrintDialogWindow, ConfirmedGivesThePaperKeywordAndOrientationOfAPpdQueue) {
+  ZOVK_IN_X_SESSION();
+  ZOVK_REQUIRE_CUPSD();
+  StartSandbox();
+  cups_->AddPpdQueue("laser");
+  cups_->SetDefault("laser");
+  ::setenv("ZOVK_EXPECT_PRINTERS", "capture,laser,office", 1);
+  RunState run;
+  GtkUi ui(run);
+  Driver driver("print", 1, out_);
+  driver.GuardDialog();
+  const auto choice = ui.ShowPrintDialog();
+  EXPECT_EQ(driver.Wait(), 0);
+  ASSERT_TRUE(choice.has_value());
+  EXPECT_EQ(choice->printer_name, "laser");
+  EXPECT_EQ(choice->paper, "Letter") << "the PPD's default PageSize keyword, not its label";
+  EXPECT_EQ(choice->orientation, Orientation::kPortrait);
+}
+
+TEST_F(PrintDialogWindow, PaperAndOrientationChosenOnThePageSetupTab) {
+  ZOVK_IN_X_SESSION();
+  ZOVK_REQUIRE_CUPSD();
+  StartSandbox();
+  cups_->AddPpdQueue("laser");
+  cups_->SetDefault("laser");
+  ::setenv("ZOVK_EXPECT_PRINTERS", "capture,laser,office", 1);
+  const struct {
+    std::string label, orientation_label, keyword;
+    Orientation orientation;
+  } cases[] = {
+      {"US Legal", "Landscape", "Legal", Orientation::kLandscape},
+      {"Index Card 4\u00d76in", "Reverse landscape", "Index4x6", Orientation::kLandscape},
+      {"A4", "Reverse portrait", "A4", Orientation::kPortrait},
+  };
+  RunState run;
+  GtkUi ui(run);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Driver driver("page-setup:" + c.label + ":" + c.orientation_label, 1, out_);
+    driver.GuardDialog();
+    const auto choice = ui.ShowPrintDialog();
+    EXPECT_EQ(driver.Wait(), 0);
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->printer_name, "laser");
+    EXPECT_EQ(choice->paper, c.keyword);
+    EXPECT_EQ(choice->orientation, c.orientation);
+  }
 }
 
 TEST_F(PrintDialogWindow, ClosedMainWindowShowsNothing) {

@@ -33,10 +33,9 @@ class PrintRoad : public ::testing::Test {
     cups_->SetDefault("capture");
     app_ = std::make_unique<WebApp>();
     temp_ = std::make_unique<ScratchDir>("zovk-road");
-    ::setenv("TEMP", temp_->path().c_str(), 1);
-    ::unsetenv("DISPLAY");  // a run that wanted a window would fail instead of waiting
+    temp_env_.emplace("TEMP", temp_->path());
+    no_display_.emplace("DISPLAY", std::nullopt);  // a run that wanted a window would fail instead of waiting
   }
-  void TearDown() override { ::unsetenv("TEMP"); }
 
   int RunJob(const std::string& path) {
     PosixProcessRunner runner;
@@ -47,6 +46,8 @@ class PrintRoad : public ::testing::Test {
   std::unique_ptr<CupsSandbox> cups_;
   std::unique_ptr<WebApp> app_;
   std::unique_ptr<ScratchDir> temp_;
+  std::optional<ScopedEnv> temp_env_;
+  std::optional<ScopedEnv> no_display_;
 };
 
 TEST_F(PrintRoad, SingleRawJobOnTheDefaultPrinter) {

@@ -11,6 +11,7 @@
 #include "platform/base64.h"
 #include "platform/cups_printer.h"
 #include "platform/posix_process.h"
+#include "support/base64_decode.h"
 #include "support/cups_sandbox.h"
 #include "support/fakes.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::CupsSandbox;
+using testing::DecodeBase64;
 
 const std::string kPpdTrays = R"(["*Auto","Tray1","Tray2","Manual"])";
 const std::string kPpdPapers = R"(["*Letter","A4","Legal","Index4x6","Custom.WIDTHxHEIGHT"])";

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/base64.h"
+#include "support/base64_decode.h"
 #include "support/fakes.h"
 
 namespace zovk {
 namespace {
 
+using testing::DecodeBase64;
 using testing::FakePrinter;
 using testing::FakeProcessRunner;
 using Lines = std::vector<std::string>;

@@ -260,7 +260,7 @@ TEST_F(JobPrinting, NetworkFailureClosesTheMainWindow) {
 }
 
 TEST_F(JobPrinting, ConfirmedPrintDialogSelectsThePrinterAndItsCopies) {
-  fp.ui.dialog_answers.push_back(PrintDialogChoice{"Front Desk", 3});
+  fp.ui.dialog_answers.push_back(PrintDialogChoice{"Front Desk", 3, "", std::nullopt});
   form.ProcessClientPrintJob(JobRecordBytes("PCC=2|data", 5, "Office Laser|1|Tray 1|A4"));
   EXPECT_TRUE(form.PrinterChosenByDialog);
   EXPECT_EQ(fp.printer.PrinterName(), "Front Desk");
@@ -283,7 +283,7 @@ TEST_F(JobPrinting, CancelledPrintDialogClosesSilently) {
 }
 
 TEST_F(JobPrinting, PrintDialogChoiceUnknownToThePrinterObjectIsRefused) {
-  fp.ui.dialog_answers.push_back(PrintDialogChoice{"Added Later", 1});
+  fp.ui.dialog_answers.push_back(PrintDialogChoice{"Added Later", 1, "", std::nullopt});
   form.ProcessClientPrintJob(JobRecordBytes("data", 5));
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{Missing("Added Later")});
   EXPECT_TRUE(Runs().empty());
@@ -293,7 +293,7 @@ TEST_F(JobPrinting, PrintDialogChoiceUnknownToThePrinterObjectIsRefused) {
 // A group of records as one download hands them over: the state and the selection carry over,
 // a refused record stops nothing, and after the window was closed the dialog ends at once.
 TEST_F(JobPrinting, StateCarriesAcrossTheRecordsOfARun) {
-  fp.ui.dialog_answers.push_back(PrintDialogChoice{"Office Laser", 4});  // never taken
+  fp.ui.dialog_answers.push_back(PrintDialogChoice{"Office Laser", 4, "", std::nullopt});  // never taken
   form.ProcessClientPrintJob(JobRecordBytes("one", 1, "Front Desk|0|Tray 2|A4"));
   form.ProcessClientPrintJob(JobRecordBytes("two", 1, "Missing|0|Tray 3|def"));
   form.ProcessClientPrintJob(JobRecordBytes("three", 255));
@@ -317,7 +317,7 @@ TEST_F(JobPrinting, StateCarriesAcrossTheRecordsOfARun) {
 }
 
 TEST_F(JobPrinting, DialogFlagStaysSetForTheRestOfTheRun) {
-  fp.ui.dialog_answers.push_back(PrintDialogChoice{"Front Desk", 2});
+  fp.ui.dialog_answers.push_back(PrintDialogChoice{"Front Desk", 2, "", std::nullopt});
   form.ProcessClientPrintJob(JobRecordBytes("one", 5));
   fp.ui.dialog_answers.push_back(std::nullopt);
   form.ProcessClientPrintJob(JobRecordBytes("two", 5));

@@ -13,6 +13,7 @@
 #include "printing/job_printer.h"
 #include "support/fakes.h"
 #include "support/job_records.h"
+#include "support/sandbox.h"
 
 namespace zovk::testing {
 
@@ -20,21 +21,7 @@ namespace zovk::testing {
 // private temporary directory.
 class PrintingTest : public ::testing::Test {
  protected:
-  PrintingTest() {
-    fp.printer = FakePrinter({"Office Laser", "Front Desk", "B\xC3\xBCro"});
-    char tmpl[] = "/tmp/zovk-printing-XXXXXX";
-    temp_dir_ = ::mkdtemp(tmpl);
-    if (const char* old = ::getenv("TEMP")) old_temp_ = old;
-    ::setenv("TEMP", temp_dir_.c_str(), 1);
-  }
-  ~PrintingTest() override {
-    if (old_temp_) {
-      ::setenv("TEMP", old_temp_->c_str(), 1);
-    } else {
-      ::unsetenv("TEMP");
-    }
-    std::filesystem::remove_all(temp_dir_);
-  }
+  PrintingTest() { fp.printer = FakePrinter({"Office Laser", "Front Desk", "B\xC3\xBCro"}); }
 
   // The argument vectors of every program run, in order.
   const std::vector<std::vector<std::string>>& Runs() const { return fp.processes.runs; }
@@ -43,21 +30,17 @@ class PrintingTest : public ::testing::Test {
     for (const auto& m : fp.ui.messages) t.push_back(m.text);
     return t;
   }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string ReadFile(const std::string& path) { return ReadFileText(path); }
   // The lpr argument vector for a raw job on `queue`, with the file it printed.
   static std::vector<std::string> Lpr(int copies, const std::string& queue, const std::string& path) {
     return {"lpr", "-#" + std::to_string(copies), "-P" + queue, "-o", "raw", path};
   }
 
+  ScratchDir scratch_{"zovk-printing"};
+  ScopedEnv temp_env_{"TEMP", scratch_.path()};
   FakePlatform fp;
   JobPrinter form{fp.ui, fp.printer, fp.sockets, fp.processes, fp.run};
-  std::string temp_dir_;
-
- private:
-  std::optional<std::string> old_temp_;
+  std::string temp_dir_ = scratch_.path();
 };
 
 }  // namespace zovk::testing

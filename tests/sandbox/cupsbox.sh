@@ -10,25 +10,18 @@
 #   cupsbox_add_capture_queue NAME   # raw queue; each job's bytes land in $CUPSBOX/out/NAME/job-<id>.bin
 #   cupsbox_wait_job ID
 #   cupsbox_stop [DIR]     # SIGTERM and wait; cupsd removes its socket and pid file
-# As a command:
-#   cupsbox.sh prepare DIR PORT   # only writes the configuration (the C++ fixture starts cupsd itself)
+# As a command (the C++ fixture, which keeps cupsd as its own child):
+#   cupsbox.sh prepare DIR        # writes the configuration
+#   cupsbox.sh exec DIR           # becomes cupsd in the foreground on that configuration
+# cupsd listens on DIR/cups.sock only: no TCP port to pick, race for or collide with.
 #
 # Traps: a socket path past ~107 bytes is ignored by cupsd (keep DIR short); "lpstat -r" exits 0
 # even with no scheduler (compare its text); "file:" devices write nothing for raw jobs (hence the
 # capture backend); lpoptions needs CUPS_SERVERROOT or it asks localhost:631 for PPDs.
 
-cupsbox_free_port() {   # a free 127.0.0.1 TCP port (small race until cupsd binds it)
-  local p
-  for _ in $(seq 1 50); do
-    p=$(( 20000 + RANDOM % 40000 ))
-    [ -z "$(ss -Hltn "sport = :$p" 2>/dev/null)" ] && { echo "$p"; return 0; }
-  done
-  return 1
-}
-
-# cupsbox_prepare DIR PORT: the directory tree, the capture backend and the two config files.
+# cupsbox_prepare DIR: the directory tree, the capture backend and the two config files.
 cupsbox_prepare() {
-  local D=$1 port=$2 x
+  local D=$1 x
   mkdir -p "$D"/{etc/ppd,etc/ssl,spool/tmp,cache,run,log,out,home,serverbin/backend} || return 1
   # As root, filters run as lp and must reach files under $D (mktemp gives 0700).
   chmod 0755 "$D" "$D/out" "$D/home" || return 1
@@ -74,7 +67,6 @@ CF
 LogLevel debug
 MaxLogSize 0
 Listen $D/cups.sock
-Listen 127.0.0.1:$port
 ServerName localhost
 Browsing No
 BrowseLocalProtocols none
@@ -109,8 +101,7 @@ cupsbox_start() {
   [ -x /usr/sbin/cupsd ] || { echo "cupsbox: /usr/sbin/cupsd not installed" >&2; return 1; }
   CUPSBOX=${1:-$(mktemp -d /tmp/cupsbox.XXXXXX)}
   local D=$CUPSBOX
-  CUPSBOX_PORT=$(cupsbox_free_port) || { echo "cupsbox: no free port" >&2; return 1; }
-  cupsbox_prepare "$D" "$CUPSBOX_PORT" || return 1
+  cupsbox_prepare "$D" || return 1
 
   export CUPS_SERVER=$D/cups.sock
   export CUPS_SERVERROOT=$D/etc
@@ -119,10 +110,9 @@ cupsbox_start() {
   case ":$PATH:" in *:/usr/sbin:*) ;; *) export PATH=$PATH:/usr/sbin ;; esac
   unset PRINTER LPDEST
 
-  /usr/sbin/cupsd -f -c "$D/etc/cupsd.conf" -s "$D/etc/cups-files.conf" >"$D/log/cupsd.out" 2>&1 &
+  cupsbox_exec "$D" >"$D/log/cupsd.out" 2>&1 &
   CUPSBOX_PID=$!
   for _ in $(seq 1 400); do
-    # Over the socket: a TCP port someone else holds would also "answer".
     if [ -S "$D/cups.sock" ] && [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ]; then
       return 0
     fi
@@ -130,6 +120,10 @@ cupsbox_start() {
     sleep 0.025
   done
   echo "cupsbox: not ready after 10 s" >&2; return 1
+}
+
+cupsbox_exec() {   # cupsbox_exec DIR: cupsd in the foreground (replaces the calling shell)
+  exec /usr/sbin/cupsd -f -c "$1/etc/cupsd.conf" -s "$1/etc/cups-files.conf"
 }
 
 cupsbox_stop() {   # cupsbox_stop [DIR]; works from another shell too (uses DIR/run/cupsd.pid)
@@ -168,7 +162,8 @@ cupsbox_wait_job() {
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   case "${1:-}" in
-    prepare) [ $# -eq 3 ] || { echo "usage: $0 prepare DIR PORT" >&2; exit 2; }; cupsbox_prepare "$2" "$3" ;;
-    *) echo "usage: source $0, or: $0 prepare DIR PORT" >&2; exit 2 ;;
+    prepare) [ $# -eq 2 ] || { echo "usage: $0 prepare DIR" >&2; exit 2; }; cupsbox_prepare "$2" ;;
+    exec) [ $# -eq 2 ] || { echo "usage: $0 exec DIR" >&2; exit 2; }; cupsbox_exec "$2" ;;
+    *) echo "usage: source $0, or: $0 prepare|exec DIR" >&2; exit 2 ;;
   esac
 fi

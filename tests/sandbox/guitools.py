@@ -226,7 +226,14 @@ class MapWatcher:
         return line
 
     def __exit__(self, *exc):
-        time.sleep(0.3)
+        # A second mark: the X server reports events in order, so everything the run caused
+        # has been read once its notice arrives.
+        subprocess.run(["xprop", "-root", "-f", "_ZOVK_WATCH", "8s", "-set", "_ZOVK_WATCH", "2"], check=True)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            line = self._readline(0.5)
+            if line is not None and "_ZOVK_WATCH" in line:
+                break
         self._proc.terminate()
         rest, _ = self._proc.communicate()
         self._out = "".join(self._lines) + rest

@@ -1,6 +1,8 @@
 # The recording web application for shell scripts (demo, benchmarks, window tests).
 #   source tests/sandbox/webapp.sh
 #   webapp_start DIR ANSWERS.json   # ports file and log in DIR; sets WEBAPP_PID and WEBAPP_PORT (http)
+#   webapp_serve_containers DIR NAME...  # DIR/NAME.json (make-job-container.py's input) becomes the
+#                                   # container DIR/NAME.bin answered at /NAME; then webapp_start
 #   webapp_stop                     # stops it (safe to call twice)
 # Do not call webapp_start in a pipeline or $( ): WEBAPP_PID would be lost.
 
@@ -17,6 +19,22 @@ webapp_start() {
     cat "$dir/webapp.log" >&2
     return 1
   fi
+}
+
+webapp_serve_containers() {
+  local dir=$1 here name sep=""
+  shift
+  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  {
+    printf '{"answers": {'
+    for name in "$@"; do
+      python3 "$here/../../scripts/make-job-container.py" "$dir/$name.bin" "$dir/$name.json" || return 1
+      printf '%s"/%s": {"body_file": "%s"}' "$sep" "$name" "$dir/$name.bin"
+      sep=", "
+    done
+    printf '}}\n'
+  } >"$dir/script.json"
+  webapp_start "$dir" "$dir/script.json"
 }
 
 webapp_stop() {

@@ -36,22 +36,6 @@ std::string ReadFile(const fs::path& path) {
   return s.str();
 }
 
-int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) throw std::runtime_error("socket: " + std::string(std::strerror(errno)));
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    ::close(fd);
-    throw std::runtime_error("no free port: " + std::string(std::strerror(errno)));
-  }
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
 std::vector<char*> Pointers(const std::vector<std::string>& argv) {
   std::vector<char*> p;
   for (const auto& a : argv) p.push_back(const_cast<char*>(a.c_str()));
@@ -127,14 +111,7 @@ std::string CupsSandbox::ToolOrThrow(const std::vector<std::string>& argv) {
 }
 
 void CupsSandbox::SetEnv(const char* name, const std::optional<std::string>& value) {
-  if (!saved_env_.count(name)) {
-    const char* old = std::getenv(name);
-    saved_env_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-  }
-  if (value)
-    ::setenv(name, value->c_str(), 1);
-  else
-    ::unsetenv(name);
+  saved_env_.push_back(std::make_unique<ScopedEnv>(name, value));
 }
 
 CupsSandbox::CupsSandbox() {
@@ -149,10 +126,9 @@ CupsSandbox::CupsSandbox() {
   }
   if (::mkdir(dir_.c_str(), 0700) != 0)
     throw std::runtime_error("mkdir " + dir_ + ": " + std::strerror(errno));
-  port_ = FreeLoopbackPort();
-  const std::string script = std::string(ZOVK_SOURCE_DIR) + "/tests/sandbox/cupsbox.sh";
+  const std::string script = SandboxScript("cupsbox.sh");
   std::string out;
-  if (Tool({"bash", script, "prepare", dir_, std::to_string(port_)}, &out) != 0) {
+  if (Tool({"bash", script, "prepare", dir_}, &out) != 0) {
     fs::remove_all(dir_);
     throw std::runtime_error("cupsbox.sh prepare failed: " + out);
   }
@@ -168,8 +144,7 @@ CupsSandbox::CupsSandbox() {
   if ((":" + p + ":").find(":/usr/sbin:") == std::string::npos) SetEnv("PATH", p + ":/usr/sbin");
 
   const std::string log = dir_ + "/log/cupsd.out";
-  const std::vector<std::string> argv = {"/usr/sbin/cupsd",        "-f", "-c",
-                                         dir_ + "/etc/cupsd.conf", "-s", dir_ + "/etc/cups-files.conf"};
+  const std::vector<std::string> argv = {"/bin/bash", script, "exec", dir_};
   const std::vector<char*> args = Pointers(argv);
   const pid_t parent = ::getpid();
   pid_ = ::fork();
@@ -202,8 +177,7 @@ CupsSandbox::CupsSandbox() {
       throw std::runtime_error("cupsd died at start: " +
                                err.substr(err.size() > 2000 ? err.size() - 2000 : 0));
     }
-    // Over the socket: a TCP port someone else holds would also "answer". "lpstat -r" exits 0
-    // either way, so its text decides.
+    // "lpstat -r" exits 0 with or without a scheduler, so its text decides.
     std::string text;
     if (fs::exists(Socket()) && Tool({"lpstat", "-r"}, &text) == 0 && text == "scheduler is running\n") break;
     if (Clock::now() > end) {
@@ -226,14 +200,8 @@ void CupsSandbox::Stop() {
     }
     pid_ = -1;
   }
-  cupsSetServer(nullptr);  // also drops libcups' cached connection to the sandbox
-  for (const auto& [name, value] : saved_env_) {
-    if (value)
-      ::setenv(name.c_str(), value->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-  saved_env_.clear();
+  cupsSetServer(nullptr);                             // also drops libcups' cached connection to the sandbox
+  while (!saved_env_.empty()) saved_env_.pop_back();  // newest first
   if (!dir_.empty()) {
     std::error_code ec;
     fs::remove_all(dir_, ec);

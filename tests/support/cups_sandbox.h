@@ -17,6 +17,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,7 +47,6 @@ class CupsSandbox {
 
   const std::string& Dir() const { return dir_; }
   std::string Socket() const { return dir_ + "/cups.sock"; }
-  int Port() const { return port_; }
 
   // Queues (lpadmin). Every queue is enabled and accepting unless stopped later.
   void AddCaptureQueue(const std::string& name);
@@ -93,9 +93,8 @@ class CupsSandbox {
   std::optional<CapturedJob> ReadCapture(const std::string& queue, int job_id) const;
 
   std::string dir_;
-  int port_ = 0;
   pid_t pid_ = -1;
-  std::map<std::string, std::optional<std::string>> saved_env_;
+  std::vector<std::unique_ptr<ScopedEnv>> saved_env_;
 };
 
 }  // namespace zovk::testing

@@ -34,6 +34,20 @@ inline std::string SingleJobContainer(std::string_view record) {
   return c;
 }
 
+// "cpj" 0x02, N, B, then `rest` as given (B need not match it).
+inline std::string SingleJob(std::int32_t n, std::int32_t b, std::string_view rest) {
+  return std::string("cpj\x02", 4) + LeInt32(n) + LeInt32(b) + std::string(rest);
+}
+
+// "cpjg" 0x02, C (the number of ends unless given), the end offsets, then `data` as given.
+inline std::string JobGroup(const std::vector<std::int32_t>& ends, std::string_view data,
+                            std::int32_t count = -1) {
+  std::string bytes =
+      std::string("cpjg\x02", 5) + LeInt32(count < 0 ? static_cast<std::int32_t>(ends.size()) : count);
+  for (const auto end : ends) bytes += LeInt32(end);
+  return bytes + std::string(data);
+}
+
 // "cpjg" 0x02, count, cumulative end offsets, the records one after the other.
 inline std::string JobGroupContainer(const std::vector<std::string>& records) {
   std::string c("cpjg\x02", 5);

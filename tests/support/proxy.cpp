@@ -11,7 +11,8 @@ namespace zovk::testing {
 
 Proxy::Proxy(const std::string& user, const std::string& password) {
   // The script picks a free port and then tinyproxy binds it; another suite may take it in
-  // between, so a start that dies is tried again.
+  // between, so tinyproxy counts as ready only once it holds the port itself, and a start that
+  // dies is tried again.
   for (int attempt = 0; attempt < 5; ++attempt) {
     const std::string port_file = dir_.path() + "/port";
     unlink(port_file.c_str());
@@ -24,7 +25,7 @@ Proxy::Proxy(const std::string& user, const std::string& password) {
     port_ = std::stoi(ReadFileText(port_file));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (process_.Running() && std::chrono::steady_clock::now() < deadline) {
-      if (PortAccepts(port_)) return;
+      if (ListensOn(process_.pid(), port_)) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     process_.Stop();

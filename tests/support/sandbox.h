@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,19 @@ std::string MissingTools(std::initializer_list<std::string> names);
       GTEST_SKIP() << "missing tools: " << zovk_missing_;                                     \
     }                                                                                         \
   } while (0)
+
+// Sets (or, with nothing, unsets) an environment variable and restores it at the end of the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, const std::optional<std::string>& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
 
 // A fresh directory under /tmp, removed with everything in it.
 class ScratchDir {
@@ -59,11 +73,13 @@ class ChildProcess {
   pid_t pid_ = -1;
 };
 
+// The whole file; empty when it cannot be read.
 std::string ReadFileText(const std::string& path);
 // Waits until `path` exists, up to `timeout_ms`, while `child` runs.
 bool WaitForFile(const std::string& path, ChildProcess& child, int timeout_ms);
-// True when something accepts TCP connections on 127.0.0.1:port.
-bool PortAccepts(int port);
+// True when process `pid` itself holds a TCP socket listening on `port` (not just anyone: a port
+// picked free and bound later may have been taken by another test in between).
+bool ListensOn(pid_t pid, int port);
 // The source tree's path of a file under tests/sandbox/.
 std::string SandboxScript(const std::string& name);
 // The running test program's own path, to run it again (in a namespace, in an X session).
@@ -73,17 +89,17 @@ std::string TestProgramPath();
 int RunCurrentTestInXSession();
 
 // At the top of a test that needs a display: the test body runs in its own X session.
-#define ZOVK_IN_X_SESSION()                                                                \
-  do {                                                                                     \
-    const int zovk_rc_ = ::zovk::testing::RunCurrentTestInXSession();                      \
-    if (zovk_rc_ == 77) {                                                                  \
+#define ZOVK_IN_X_SESSION()                                                               \
+  do {                                                                                    \
+    const int zovk_rc_ = ::zovk::testing::RunCurrentTestInXSession();                     \
+    if (zovk_rc_ == 77) {                                                                 \
       if (::zovk::testing::RunningUnderCi()) FAIL() << "no X session possible (CI=true)"; \
-      GTEST_SKIP() << "Xvfb or dbus-run-session is missing";                               \
-    }                                                                                      \
-    if (zovk_rc_ >= 0) {                                                                   \
-      EXPECT_EQ(zovk_rc_, 0) << "the run in the X session failed (its output is above)";   \
-      return;                                                                              \
-    }                                                                                      \
+      GTEST_SKIP() << "Xvfb or dbus-run-session is missing";                              \
+    }                                                                                     \
+    if (zovk_rc_ >= 0) {                                                                  \
+      EXPECT_EQ(zovk_rc_, 0) << "the run in the X session failed (its output is above)";  \
+      return;                                                                             \
+    }                                                                                     \
   } while (0)
 
 // "/usr/bin/python3" when present, else "python3".

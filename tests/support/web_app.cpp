@@ -10,6 +10,7 @@
 
 #include "platform/base64.h"
 #include "platform/posix_process.h"
+#include "support/base64_decode.h"
 
 namespace zovk::testing {
 

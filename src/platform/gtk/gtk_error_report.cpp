@@ -4,38 +4,15 @@
 #include <string>
 
 #include "app_texts.h"
+#include "platform/glib_resource.h"
 #include "platform/gtk/gtk_ui.h"
-
-extern const unsigned char zovk_res_error_report_icon_256_png[];
-extern const unsigned long zovk_res_error_report_icon_256_png_size;
-extern const unsigned char zovk_res_error_report_icon_128_png[];
-extern const unsigned long zovk_res_error_report_icon_128_png_size;
-extern const unsigned char zovk_res_error_report_icon_64_png[];
-extern const unsigned long zovk_res_error_report_icon_64_png_size;
-extern const unsigned char zovk_res_error_report_icon_48_png[];
-extern const unsigned long zovk_res_error_report_icon_48_png_size;
-extern const unsigned char zovk_res_error_report_icon_32_png[];
-extern const unsigned long zovk_res_error_report_icon_32_png_size;
-extern const unsigned char zovk_res_error_report_icon_24_png[];
-extern const unsigned long zovk_res_error_report_icon_24_png_size;
-extern const unsigned char zovk_res_error_report_icon_16_png[];
-extern const unsigned long zovk_res_error_report_icon_16_png_size;
+#include "resources.h"
 
 namespace zovk {
 namespace {
 
 constexpr int kWidth = 564;
 constexpr int kHeight = 305;
-
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-struct MainLoopUnref {
-  void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
-};
-struct GFree {
-  void operator()(gchar* text) const { g_free(text); }
-};
 
 // The window icon in its seven sizes, largest first.
 GList* IconList() {
@@ -53,7 +30,7 @@ GList* IconList() {
   };
   GList* icons = nullptr;
   for (const auto& image : images) {
-    std::unique_ptr<GInputStream, GObjectUnref> stream(
+    GObjectPtr<GInputStream> stream(
         g_memory_input_stream_new_from_data(image.data, static_cast<gssize>(image.size), nullptr));
     if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(stream.get(), nullptr, nullptr)) {
       icons = g_list_append(icons, pixbuf);
@@ -74,7 +51,7 @@ void GtkUi::ShowErrorReportWindow(const std::string& report_text) {
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window);
-  std::unique_ptr<GtkWidget, GObjectUnref> owner(window);
+  GObjectPtr<GtkWidget> owner(window);
   GtkWindow* form = GTK_WINDOW(window);
   gtk_window_set_title(form, ErrorReportTitle);
   gtk_window_set_default_size(form, kWidth, kHeight);
@@ -99,8 +76,7 @@ void GtkUi::ShowErrorReportWindow(const std::string& report_text) {
   gtk_text_view_set_right_margin(GTK_TEXT_VIEW(memo), 3);
   gtk_text_view_set_top_margin(GTK_TEXT_VIEW(memo), 2);
   // The body is whatever the server sent: the text view takes valid UTF-8 only.
-  std::unique_ptr<gchar, GFree> text(
-      g_utf8_make_valid(report_text.data(), static_cast<gssize>(report_text.size())));
+  GCharPtr text(g_utf8_make_valid(report_text.data(), static_cast<gssize>(report_text.size())));
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(memo)), text.get(), -1);
   gtk_container_add(GTK_CONTAINER(frame), memo);
   gtk_container_add(GTK_CONTAINER(window), frame);
@@ -111,7 +87,7 @@ void GtkUi::ShowErrorReportWindow(const std::string& report_text) {
   gdk_window_set_functions(gtk_widget_get_window(window),
                            static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
 
-  std::unique_ptr<GMainLoop, MainLoopUnref> loop(g_main_loop_new(nullptr, FALSE));
+  GMainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
   g_signal_connect(window, "delete-event", G_CALLBACK(OnDeleteEvent), loop.get());
   gtk_widget_show_all(window);
   if (run_.Terminating()) {

@@ -3,28 +3,27 @@
 #include <stdexcept>
 
 #include "app_texts.h"
-
-extern const unsigned char zovk_res_main_artwork_png[];
-extern const unsigned long zovk_res_main_artwork_png_size;
+#include "platform/glib_resource.h"
+#include "resources.h"
 
 namespace zovk {
 
 namespace {
 
 GdkPixbuf* LoadArtwork() {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  GError* error = nullptr;
-  if (loader == nullptr ||
-      !gdk_pixbuf_loader_write(loader, zovk_res_main_artwork_png, zovk_res_main_artwork_png_size, &error) ||
-      !gdk_pixbuf_loader_close(loader, error ? nullptr : &error)) {
-    const std::string message = error ? error->message : "no PNG loader";
-    if (error) g_error_free(error);
-    if (loader) g_object_unref(loader);
-    throw std::runtime_error("Cannot load the main window artwork: " + message);
+  const GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
+  GError* raw_error = nullptr;
+  const bool loaded = loader != nullptr &&
+                      gdk_pixbuf_loader_write(loader.get(), zovk_res_main_artwork_png,
+                                              zovk_res_main_artwork_png_size, &raw_error) &&
+                      gdk_pixbuf_loader_close(loader.get(), &raw_error);
+  const GErrorPtr error(raw_error);
+  if (!loaded) {
+    throw std::runtime_error(std::string("Cannot load the main window artwork: ") +
+                             (error ? error->message : "no PNG loader"));
   }
-  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
   g_object_ref(pixbuf);
-  g_object_unref(loader);
   return pixbuf;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app_texts.h"
+#include "platform/glib_resource.h"
 #include "platform/gtk/gtk_main_form.h"
 
 namespace zovk {
@@ -25,10 +26,8 @@ std::string ToLabelText(const std::string& text) {
       out += text[i];
     }
   }
-  gchar* valid = g_utf8_make_valid(out.data(), static_cast<gssize>(out.size()));
-  std::string result(valid);
-  g_free(valid);
-  return result;
+  const GCharPtr valid(g_utf8_make_valid(out.data(), static_cast<gssize>(out.size())));
+  return valid.get();
 }
 
 void DrainEvents() {

@@ -1,0 +1,25 @@
+// The drawing module that the printer object and the picture loader load on first use.
+#include "platform/canvas_module.h"
+
+#include "platform/canvas/pdf_document.h"
+#include "platform/canvas/pixbuf_picture.h"
+
+namespace {
+
+class CairoCanvasModule : public zovk::CanvasModule {
+ public:
+  std::unique_ptr<zovk::CanvasDocument> CreateDocument(const zovk::PageGeometry& page,
+                                                       const std::string& title) override {
+    return std::make_unique<zovk::PdfDocument>(page, title);
+  }
+  std::unique_ptr<zovk::Picture> LoadPicture(const std::string& path) override {
+    return zovk::LoadPixbufPicture(path);
+  }
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) zovk::CanvasModule* zovk_canvas_module() {
+  static CairoCanvasModule module;
+  return &module;
+}

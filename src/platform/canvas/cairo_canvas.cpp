@@ -1,0 +1,122 @@
+#include "platform/canvas/cairo_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/canvas/pixbuf_picture.h"
+
+namespace zovk {
+namespace {
+
+struct FontDescriptionFree {
+  void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+};
+struct AttrListUnref {
+  void operator()(PangoAttrList* a) const { pango_attr_list_unref(a); }
+};
+struct FontOptionsDestroy {
+  void operator()(cairo_font_options_t* o) const { cairo_font_options_destroy(o); }
+};
+
+}  // namespace
+
+CairoCanvas::CairoCanvas(cairo_t* cr, int xdpi, int ydpi)
+    : cr_(cr), x_stretch_(static_cast<double>(xdpi) / static_cast<double>(ydpi)) {
+  context_ = pango_cairo_create_context(cr_);
+  pango_cairo_context_set_resolution(context_, ydpi);
+  // Hinted metrics would round every glyph to whole units of a different size than drawn.
+  std::unique_ptr<cairo_font_options_t, FontOptionsDestroy> options(cairo_font_options_create());
+  cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+  pango_cairo_context_set_font_options(context_, options.get());
+  layout_ = pango_layout_new(context_);
+  SetFont(font_);
+}
+
+CairoCanvas::~CairoCanvas() {
+  g_object_unref(layout_);
+  g_object_unref(context_);
+}
+
+void CairoCanvas::SetFont(const CanvasFont& font) {
+  font_ = font;
+  // The name is a family, never parsed for style words or a size ("Code 128").
+  std::unique_ptr<PangoFontDescription, FontDescriptionFree> description(pango_font_description_new());
+  pango_font_description_set_family(description.get(), font.name.c_str());
+  pango_font_description_set_size(description.get(), std::max(font.size, 1) * PANGO_SCALE);
+  pango_font_description_set_weight(description.get(), font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(description.get(), font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_layout_set_font_description(layout_, description.get());
+  std::unique_ptr<PangoAttrList, AttrListUnref> attributes(pango_attr_list_new());
+  if (font.underline)
+    pango_attr_list_insert(attributes.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (font.strike_out) pango_attr_list_insert(attributes.get(), pango_attr_strikethrough_new(TRUE));
+  pango_layout_set_attributes(layout_, attributes.get());
+}
+
+void CairoCanvas::SetText(std::string_view text) {
+  // Pango takes valid UTF-8 only; a stray byte becomes U+FFFD instead of a warning and no text.
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  pango_layout_set_text(layout_, valid, -1);
+  g_free(valid);
+}
+
+int CairoCanvas::TextWidth(std::string_view text) {
+  SetText(text);
+  int width = 0;
+  pango_layout_get_pixel_size(layout_, &width, nullptr);
+  return static_cast<int>(std::lround(width * x_stretch_));
+}
+
+int CairoCanvas::TextHeight(std::string_view text) {
+  SetText(text);
+  int height = 0;
+  pango_layout_get_pixel_size(layout_, nullptr, &height);
+  return height;
+}
+
+void CairoCanvas::TextOut(int x, int y, std::string_view text) {
+  SetText(text);
+  cairo_save(cr_);
+  cairo_set_source_rgb(cr_, ((font_.color >> 16) & 0xff) / 255.0, ((font_.color >> 8) & 0xff) / 255.0,
+                       (font_.color & 0xff) / 255.0);
+  if (x_stretch_ != 1.0) {
+    cairo_translate(cr_, x, y);
+    cairo_scale(cr_, x_stretch_, 1.0);
+    cairo_move_to(cr_, 0, 0);
+  } else {
+    cairo_move_to(cr_, x, y);
+  }
+  pango_cairo_show_layout(cr_, layout_);
+  cairo_restore(cr_);
+  CheckStatus("draw text");
+}
+
+void CairoCanvas::StretchDraw(int left, int top, int right, int bottom, const Picture& picture) {
+  const auto* pixbuf_picture = dynamic_cast<const PixbufPicture*>(&picture);
+  if (pixbuf_picture == nullptr) throw PrinterError("The picture was not read by the drawing module");
+  const int width = picture.Width();
+  const int height = picture.Height();
+  // An empty rectangle shows nothing (and would make the transformation singular).
+  if (left == right || top == bottom || width <= 0 || height <= 0) return;
+  cairo_surface_t* surface = pixbuf_picture->Surface();
+  cairo_save(cr_);
+  cairo_translate(cr_, left, top);
+  cairo_scale(cr_, static_cast<double>(right - left) / width, static_cast<double>(bottom - top) / height);
+  cairo_set_source_surface(cr_, surface, 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+  cairo_rectangle(cr_, 0, 0, width, height);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+  CheckStatus("draw a picture");
+}
+
+void CairoCanvas::CheckStatus(const char* what) const {
+  const cairo_status_t status = cairo_status(cr_);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    throw PrinterError(std::string("Unable to ") + what + ": " + cairo_status_to_string(status));
+  }
+}
+
+}  // namespace zovk

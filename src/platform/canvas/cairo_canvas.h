@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/printer.h"
+
+namespace zovk {
+
+// A canvas on a Cairo context whose user space is the printer's device units (set by the
+// surface's device scale and offset, so the transformation matrix stays the identity and Pango
+// measures in the space it draws in). Text is laid out by Pango at the printer's resolution with
+// unhinted metrics, so widths measured here are the widths drawn.
+class CairoCanvas : public Canvas {
+ public:
+  CairoCanvas(cairo_t* cr, int xdpi, int ydpi);  // `cr` is borrowed
+  ~CairoCanvas() override;
+  CairoCanvas(const CairoCanvas&) = delete;
+  CairoCanvas& operator=(const CairoCanvas&) = delete;
+
+  void SetFont(const CanvasFont& font) override;
+  const CanvasFont& Font() const override { return font_; }
+  int TextWidth(std::string_view text) override;
+  int TextHeight(std::string_view text) override;
+  void TextOut(int x, int y, std::string_view text) override;
+  void StretchDraw(int left, int top, int right, int bottom, const Picture& picture) override;
+
+ private:
+  void SetText(std::string_view text);
+  void CheckStatus(const char* what) const;
+
+  cairo_t* cr_;
+  // Pango lays out at the vertical resolution; text is widened by this factor when the
+  // horizontal one differs (1200 x 600 dpi).
+  double x_stretch_;
+  PangoContext* context_ = nullptr;
+  PangoLayout* layout_ = nullptr;
+  CanvasFont font_;
+};
+
+}  // namespace zovk

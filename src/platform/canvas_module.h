@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/printer.h"
+
+namespace zovk {
+
+// Where a document's pages are laid out: the sheet in points as it lies for the orientation,
+// the top-left corner of its printable area, and the resolution whose dots are the canvas's
+// device units.
+struct PageGeometry {
+  double sheet_width_pt = 0;
+  double sheet_height_pt = 0;
+  double left_pt = 0;
+  double top_pt = 0;
+  double printable_width_pt = 0;
+  double printable_height_pt = 0;
+  int xdpi = 300;
+  int ydpi = 300;
+
+  // Printable size in device units.
+  int PageWidth() const;
+  int PageHeight() const;
+};
+
+// One document being drawn, held in memory until it is finished.
+class CanvasDocument {
+ public:
+  virtual ~CanvasDocument() = default;
+  virtual Canvas& GetCanvas() = 0;
+  virtual void NewPage() = 0;
+  // Ends the last page and returns the finished PDF; raises PrinterError when drawing failed.
+  virtual std::string Finish() = 0;
+};
+
+// What the module "zovk4-canvas.so" provides: everything that needs Cairo, Pango or gdk-pixbuf.
+class CanvasModule {
+ public:
+  virtual ~CanvasModule() = default;
+  virtual std::unique_ptr<CanvasDocument> CreateDocument(const PageGeometry& page,
+                                                         const std::string& title) = 0;
+  virtual std::unique_ptr<Picture> LoadPicture(const std::string& path) = 0;
+};
+
+// The module, loaded on first use and kept for the run; raises PrinterError when it cannot be
+// loaded. A run that draws nothing never loads it.
+CanvasModule& LoadedCanvasModule();
+
+// Name of the module's entry: `CanvasModule* zovk_canvas_module()`, one object for the process.
+inline constexpr char kCanvasModuleSymbol[] = "zovk_canvas_module";
+
+}  // namespace zovk

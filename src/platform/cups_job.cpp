@@ -1,0 +1,72 @@
+#include "platform/cups_job.h"
+
+#include <algorithm>
+
+#include "platform/cups_support.h"
+#include "platform/printer.h"
+
+namespace zovk {
+namespace {
+
+class Options {
+ public:
+  ~Options() { cupsFreeOptions(count_, options_); }
+  void Add(const std::string& name, const std::string& value) {
+    count_ = cupsAddOption(name.c_str(), value.c_str(), count_, &options_);
+  }
+  int count() const { return count_; }
+  cups_option_t* get() const { return options_; }
+
+ private:
+  int count_ = 0;
+  cups_option_t* options_ = nullptr;
+};
+
+bool Failed(ipp_status_t status) { return status > IPP_STATUS_OK_CONFLICTING; }
+
+}  // namespace
+
+void SubmitPdf(const cups_dest_t& dest, const std::string& title,
+               const std::vector<std::pair<std::string, std::string>>& options, const std::string& pdf) {
+  auto* d = const_cast<cups_dest_t*>(&dest);
+  const std::string queue = dest.name;
+  const auto fail = [&queue](const std::string& what) {
+    throw PrinterError("Unable to " + what + " on printer \"" + queue + "\": " + CupsError());
+  };
+  DestInfoPtr info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, d));
+  if (!info) fail("read the printer's capabilities");
+  Options job_options;
+  for (const auto& [name, value] : options) job_options.Add(name, value);
+  int job_id = 0;
+  const char* job_name = title.empty() ? nullptr : title.c_str();
+  if (Failed(cupsCreateDestJob(CUPS_HTTP_DEFAULT, d, info.get(), &job_id, job_name, job_options.count(),
+                               job_options.get())) ||
+      job_id <= 0) {
+    fail("create the print job");
+  }
+  try {
+    const char* document_name = title.empty() ? "document" : title.c_str();
+    if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, d, info.get(), job_id, document_name, CUPS_FORMAT_PDF, 0,
+                              nullptr, 1) != HTTP_STATUS_CONTINUE) {
+      fail("send the document");
+    }
+    constexpr size_t kChunk = 1 << 16;
+    for (size_t at = 0; at < pdf.size(); at += kChunk) {
+      if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.data() + at, std::min(kChunk, pdf.size() - at)) !=
+          HTTP_STATUS_CONTINUE) {
+        fail("send the document");
+      }
+    }
+    if (Failed(cupsFinishDestDocument(CUPS_HTTP_DEFAULT, d, info.get()))) fail("finish the print job");
+  } catch (...) {
+    // A second connection: the default one may still be inside the unfinished document request.
+    if (http_t* http =
+            httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr)) {
+      cupsCancelDestJob(http, d, job_id);
+      httpClose(http);
+    }
+    throw;
+  }
+}
+
+}  // namespace zovk

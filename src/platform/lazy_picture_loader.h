@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/printer.h"
+
+namespace zovk {
+
+// Pictures read by the drawing module, which is loaded on the first picture.
+class LazyPictureLoader : public PictureLoader {
+ public:
+  std::unique_ptr<Picture> LoadPicture(const std::string& path) override;
+};
+
+}  // namespace zovk

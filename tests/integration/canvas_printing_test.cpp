@@ -1,0 +1,418 @@
+// Documents drawn on the real printer object and handed to a private cupsd: the PDF the queue
+// received, read back with poppler-utils, and the options cupsd recorded for the job.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+
+#include "integration/canvas_fixture.h"
+#include "platform/cups_printer.h"
+#include "platform/lazy_picture_loader.h"
+#include "support/cups_sandbox.h"
+#include "support/sandbox.h"
+
+namespace zovk::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Queues: "raw" (no PPD, captured byte for byte; the default) and "office" (the test PPD:
+// Letter by default with margins 18/36/18/36 pt, 600 dpi, trays Auto/Tray1/Tray2/Manual).
+class CanvasPrinting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZOVK_REQUIRE_CUPSD();
+    ZOVK_REQUIRE_TOOLS("pdfinfo", "pdftotext", "pdfimages", "pdftoppm");
+    cups_ = std::make_unique<CupsSandbox>();
+    cups_->AddCaptureQueue("raw");
+    cups_->AddPpdQueue("office");
+    cups_->SetDefault("raw");
+    printer_ = std::make_unique<CupsPrinter>();
+    ASSERT_EQ(printer_->Printers(), (Names{"raw", "office"}));
+  }
+
+  void Select(const std::string& name) {
+    const auto& names = printer_->Printers();
+    printer_->SetPrinterIndex(static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin()));
+  }
+
+  // The job's document as cupsd received it (kept in its spool), saved for the PDF tools.
+  std::string LastDocument(const std::string& queue, const std::string& save_as) {
+    const auto ids = cups_->JobIds(queue);
+    if (ids.empty()) throw std::runtime_error("no job on " + queue);
+    cups_->WaitForJob(ids.back());
+    char spool_name[32];
+    std::snprintf(spool_name, sizeof spool_name, "/spool/d%05d-001", ids.back());
+    const std::string path = cups_->Dir() + "/" + save_as + ".pdf";
+    WriteFile(path, ReadFile(cups_->Dir() + spool_name));
+    return path;
+  }
+
+  std::map<std::string, std::string> LastJobOptions(const std::string& queue) {
+    return cups_->JobAttributes(cups_->JobIds(queue).back(), {"job-name", "copies", "PageSize", "InputSlot",
+                                                              "orientation-requested", "document-format"});
+  }
+
+  std::unique_ptr<CupsSandbox> cups_;
+  std::unique_ptr<CupsPrinter> printer_;
+};
+
+TEST_F(CanvasPrinting, RawQueueGetsThePdfByteForByteWithTextInPlace) {
+  printer_->SetTitle("Invoice 17");
+  printer_->SetCopies(0);
+  printer_->BeginDoc();
+  EXPECT_TRUE(printer_->Printing());
+  Canvas& canvas = printer_->GetCanvas();
+  CanvasFont font;
+  font.name = "DejaVu Sans";
+  font.size = 12;
+  canvas.SetFont(font);
+  EXPECT_EQ(canvas.TextHeight("MOQqpj\xc3\x91\xc3\x93"), 59) << "the logical line height at 300 dpi";
+  EXPECT_EQ(canvas.TextHeight("x"), 59) << "the same for any text";
+  EXPECT_EQ(canvas.TextWidth("a") + canvas.TextWidth(" b"), canvas.TextWidth("a b"));
+  const int hello_width = canvas.TextWidth("Hello");
+  canvas.TextOut(300, 300, "Hello");
+  printer_->NewPage();
+  canvas.TextOut(600, 900, "Second");
+  printer_->EndDoc();
+  EXPECT_FALSE(printer_->Printing());
+
+  const auto job = cups_->WaitForCapture("raw", cups_->JobIds("raw").back());
+  const std::string pdf = cups_->Dir() + "/raw.pdf";
+  WriteFile(pdf, job.bytes);
+  EXPECT_EQ(job.bytes, ReadFile(LastDocument("raw", "spooled"))) << "the queue got the document unchanged";
+  EXPECT_EQ(job.bytes.substr(0, 5), "%PDF-");
+  EXPECT_EQ(PdfInfo(pdf, "Pages"), "2");
+  EXPECT_EQ(PdfInfo(pdf, "Title"), "Invoice 17");
+  const auto options = LastJobOptions("raw");
+  EXPECT_EQ(options.at("job-name"), "Invoice 17");
+  EXPECT_EQ(options.at("copies"), "1") << "copies below 1 go out as 1";
+  EXPECT_EQ(options.at("document-format"), "application/pdf");
+  EXPECT_EQ(options.count("orientation-requested"), 0u);
+
+  const auto words = PdfWords(pdf);
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].text, "Hello");
+  EXPECT_EQ(words[0].page, 1);
+  EXPECT_NEAR(words[0].x_min, 72.0, 0.05) << "300 device units = 1 inch";
+  EXPECT_NEAR(words[0].y_min, 72.0, 0.05);
+  EXPECT_NEAR(words[0].x_max - words[0].x_min, hello_width * 72.0 / 300, 0.5) << "measured = drawn";
+  EXPECT_EQ(words[1].text, "Second");
+  EXPECT_EQ(words[1].page, 2);
+  EXPECT_NEAR(words[1].x_min, 144.0, 0.05);
+  EXPECT_NEAR(words[1].y_min, 216.0, 0.05);
+}
+
+TEST_F(CanvasPrinting, SettingsStayFromOneDocumentToTheNext) {
+  Select("office");
+  printer_->SetTitle("Kept");
+  printer_->SetCopies(3);
+  printer_->SetBinName("Tray 2");
+  printer_->SetPaperName("A4");
+  for (int i = 0; i < 2; ++i) {
+    printer_->BeginDoc();
+    printer_->GetCanvas().TextOut(0, 0, "Doc" + std::to_string(i));
+    printer_->EndDoc();
+    const auto options = LastJobOptions("office");
+    EXPECT_EQ(options.at("job-name"), "Kept");
+    EXPECT_EQ(options.at("copies"), "3");
+    EXPECT_EQ(options.at("PageSize"), "A4");
+    EXPECT_EQ(options.at("InputSlot"), "Tray2");
+  }
+  EXPECT_EQ(cups_->JobIds("office").size(), 2u);
+}
+
+// The test PPD with two more papers: "A4Small" labelled "A4" like A4, and "Tabloid" without a label.
+std::string PpdWithMorePapers(const std::string& dir) {
+  std::string text = ReadFile(CupsSandbox::TestPpdPath());
+  const auto after = [&text](const std::string& line_start, const std::string& added) {
+    const size_t at = text.find(line_start);
+    if (at == std::string::npos) throw std::runtime_error("test PPD has no " + line_start);
+    text.insert(text.find('\n', at) + 1, added);
+  };
+  after("*PageSize Index4x6",
+        "*PageSize A4Small/A4: \"<</PageSize[595 842]>>setpagedevice\"\n"
+        "*PageSize Tabloid: \"<</PageSize[792 1224]>>setpagedevice\"\n");
+  after("*ImageableArea Index4x6",
+        "*ImageableArea A4Small/A4: \"36 36 559 806\"\n"
+        "*ImageableArea Tabloid: \"18 36 774 1188\"\n");
+  after("*PaperDimension Index4x6",
+        "*PaperDimension A4Small/A4: \"595 842\"\n"
+        "*PaperDimension Tabloid: \"792 1224\"\n");
+  const std::string path = dir + "/papers.ppd";
+  WriteFile(path, text);
+  return path;
+}
+
+TEST_F(CanvasPrinting, PapersInPpdOrderSelectedByLabelOrKeyword) {
+  cups_->AddDeviceQueue("papers", cups_->CaptureUri("papers"), PpdWithMorePapers(cups_->Dir()));
+  printer_ = std::make_unique<CupsPrinter>();
+  Select("papers");
+  EXPECT_EQ(printer_->PaperNames(),
+            (Names{"US Letter", "A4", "US Legal", "Index Card 4x6in", "A4", "Tabloid"}))
+      << "labels in PPD order, the keyword for an unlabelled choice, no custom size";
+  // Portrait printable sizes at 600 dpi follow from the imageable areas.
+  const struct {
+    std::string name;
+    std::string keyword;
+    std::string sheet;  // pdfinfo's page size
+    int width, height;
+  } cases[] = {
+      {"US Legal", "Legal", "612 x 1008", 4800, 7800},
+      {"Letter", "Letter", "612 x 792", 4800, 6000},
+      {"A4", "A4", "595 x 842", 4658, 6417},
+      {"A4Small", "A4Small", "595 x 842", 4358, 6417},
+      {"Index4x6", "Index4x6", "288 x 432", 2250, 3450},
+      {"Tabloid", "Tabloid", "792 x 1224", 6300, 9600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    printer_->SetPaperName(c.name);
+    EXPECT_EQ(printer_->PageWidth(), c.width);
+    EXPECT_EQ(printer_->PageHeight(), c.height);
+    printer_->BeginDoc();
+    printer_->GetCanvas().TextOut(0, 0, "Corner");
+    printer_->EndDoc();
+    EXPECT_EQ(LastJobOptions("papers").at("PageSize"), c.keyword);
+    const std::string pdf = LastDocument("papers", c.keyword);
+    EXPECT_EQ(PdfInfo(pdf, "Page size").substr(0, c.sheet.size()), c.sheet);
+  }
+
+  for (const std::string bad : {"a4", "Custom", "Custom.612x792", "US letter", "", "Tray1"}) {
+    try {
+      printer_->SetPaperName(bad);
+      ADD_FAILURE() << bad << " accepted";
+    } catch (const PrinterError& e) {
+      EXPECT_EQ(std::string(e.what()), "Paper \"" + bad + "\" is not supported");
+    }
+  }
+  EXPECT_EQ(printer_->PageWidth(), 6300) << "a refused name keeps the paper";
+}
+
+TEST_F(CanvasPrinting, DefaultPaperAndMarginsOfEachQueue) {
+  // office: the PPD's Letter, printable area from (18, 36); raw: a whole sheet.
+  Select("office");
+  EXPECT_EQ(printer_->PageWidth(), 4800);
+  EXPECT_EQ(printer_->PageHeight(), 6000);
+  printer_->BeginDoc();
+  printer_->GetCanvas().TextOut(0, 0, "Origin");
+  printer_->GetCanvas().TextOut(600, 1200, "Inch");
+  printer_->EndDoc();
+  EXPECT_EQ(LastJobOptions("office").at("PageSize"), "Letter") << "the paper laid out is the paper asked for";
+  auto words = PdfWords(LastDocument("office", "office"));
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_NEAR(words[0].x_min, 18.0, 0.05);
+  EXPECT_NEAR(words[0].y_min, 36.0, 0.05);
+  EXPECT_NEAR(words[1].x_min, 18.0 + 72.0, 0.05) << "600 units at 600 dpi";
+  EXPECT_NEAR(words[1].y_min, 36.0 + 144.0, 0.05);
+
+  Select("raw");
+  EXPECT_TRUE(printer_->PaperNames().empty());
+  EXPECT_THROW(printer_->SetPaperName("Letter"), PrinterError);
+  printer_->BeginDoc();
+  printer_->GetCanvas().TextOut(0, 0, "Origin");
+  printer_->EndDoc();
+  const std::string raw = LastDocument("raw", "raw");
+  const std::string sheet = PdfInfo(raw, "Page size");
+  EXPECT_TRUE(sheet.starts_with("612 x 792"))
+      << "the scheduler names no media-default for a raw queue: Letter, " << sheet;
+  EXPECT_EQ(LastJobOptions("raw").count("PageSize"), 0u) << "a queue without PPD gets no PageSize";
+  words = PdfWords(raw);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_NEAR(words[0].x_min, 0.0, 0.05);
+  EXPECT_NEAR(words[0].y_min, 0.0, 0.05);
+}
+
+TEST_F(CanvasPrinting, LandscapeIsTheSheetOnItsSideWithTheMarginsTurned) {
+  Select("office");
+  printer_->SetOrientation(Orientation::kLandscape);
+  EXPECT_EQ(printer_->GetOrientation(), Orientation::kLandscape);
+  EXPECT_EQ(printer_->PageWidth(), 6000);
+  EXPECT_EQ(printer_->PageHeight(), 4800);
+  printer_->BeginDoc();
+  printer_->GetCanvas().TextOut(0, 0, "Origin");
+  printer_->EndDoc();
+  const std::string pdf = LastDocument("office", "landscape");
+  EXPECT_TRUE(PdfInfo(pdf, "Page size").starts_with("792 x 612")) << PdfInfo(pdf, "Page size");
+  const auto words = PdfWords(pdf);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_NEAR(words[0].x_min, 36.0, 0.05) << "the bottom margin comes to the left";
+  EXPECT_NEAR(words[0].y_min, 18.0, 0.05) << "the left margin comes to the top";
+  const auto options = LastJobOptions("office");
+  EXPECT_EQ(options.count("orientation-requested"), 0u) << "the page itself is turned; no option for it";
+  EXPECT_EQ(options.at("PageSize"), "Letter");
+}
+
+TEST_F(CanvasPrinting, TrayByKeywordOrLabelAndNoneForAnUnknownOne) {
+  Select("office");
+  const struct {
+    std::string bin;
+    std::string sent;  // empty: no InputSlot
+  } cases[] = {
+      {"Tray 2", "Tray2"}, {"Manual", "Manual"}, {"Tray1", "Tray1"}, {"Tray 9", ""}, {"tray 2", ""}, {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bin);
+    printer_->SetBinName(c.bin);
+    printer_->BeginDoc();
+    printer_->EndDoc();
+    const auto options = LastJobOptions("office");
+    if (c.sent.empty()) {
+      EXPECT_EQ(options.count("InputSlot"), 0u);
+    } else {
+      EXPECT_EQ(options.at("InputSlot"), c.sent);
+    }
+  }
+}
+
+TEST_F(CanvasPrinting, AbortLeavesNoJobAndTheNextDocumentPrints) {
+  Select("office");
+  printer_->SetTitle("Dropped");
+  printer_->BeginDoc();
+  printer_->GetCanvas().TextOut(10, 10, "never printed");
+  printer_->NewPage();
+  printer_->Abort();
+  EXPECT_FALSE(printer_->Printing());
+  EXPECT_THROW(printer_->GetCanvas(), PrinterError);
+  EXPECT_TRUE(cups_->JobIds("office").empty());
+  printer_->Abort();  // nothing in progress: nothing happens
+
+  printer_->SetTitle("Kept");
+  printer_->BeginDoc();
+  printer_->EndDoc();
+  ASSERT_EQ(cups_->JobIds("office").size(), 1u);
+  EXPECT_EQ(LastJobOptions("office").at("job-name"), "Kept");
+}
+
+TEST_F(CanvasPrinting, DocumentCallsOutOfOrderRaise) {
+  EXPECT_THROW(printer_->GetCanvas(), PrinterError);
+  EXPECT_THROW(printer_->NewPage(), PrinterError);
+  EXPECT_THROW(printer_->EndDoc(), PrinterError);
+  printer_->BeginDoc();
+  EXPECT_THROW(printer_->BeginDoc(), PrinterError);
+  printer_->EndDoc();
+  EXPECT_EQ(cups_->JobIds("raw").size(), 1u);
+}
+
+TEST_F(CanvasPrinting, QueueRefusingJobsRaisesCupsErrorAndKeepsNoJob) {
+  CupsSandbox::ToolOrThrow({"cupsreject", "-r", "closed for the test", "raw"});
+  printer_->BeginDoc();
+  printer_->GetCanvas().TextOut(0, 0, "refused");
+  try {
+    printer_->EndDoc();
+    ADD_FAILURE() << "no error";
+  } catch (const PrinterError& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("Unable to create the print job on printer \"raw\": "))
+        << e.what();
+    EXPECT_NE(std::string(e.what()).find("not accepting jobs"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(printer_->Printing());
+  EXPECT_TRUE(cups_->JobIds("raw").empty());
+}
+
+class ForeignPicture : public Picture {
+ public:
+  int Width() const override { return 4; }
+  int Height() const override { return 4; }
+};
+
+TEST_F(CanvasPrinting, PicturesStretchedIntoTheirRectangle) {
+  // Raw queue: 300 dpi, the sheet's corner is the origin. A black 40 x 20 PNG into 600 x 300
+  // units at (300, 600): 2 x 1 inches at (1, 2) inches, 20 pixels an inch.
+  LazyPictureLoader loader;
+  const std::string png_path = cups_->Dir() + "/black.png";
+  MakeImage(png_path, 40, 20, "png");
+  const auto picture = loader.LoadPicture(png_path);
+  printer_->BeginDoc();
+  printer_->GetCanvas().StretchDraw(300, 600, 900, 900, *picture);
+  printer_->GetCanvas().StretchDraw(100, 100, 100, 400, *picture);  // empty: nothing drawn
+  EXPECT_THROW(printer_->GetCanvas().StretchDraw(0, 0, 10, 10, ForeignPicture()), PrinterError);
+  printer_->EndDoc();
+  const std::string pdf = LastDocument("raw", "picture");
+  const auto images = PdfImages(pdf);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].width, 40);
+  EXPECT_EQ(images[0].height, 20);
+  EXPECT_EQ(images[0].x_ppi, 20);
+  EXPECT_EQ(images[0].y_ppi, 20);
+  const DarkBox box = RenderedDarkBox(pdf, 1, 72);  // one pixel a point
+  EXPECT_NEAR(box.left, 72, 1);
+  EXPECT_NEAR(box.top, 144, 1);
+  EXPECT_NEAR(box.right, 216, 1);
+  EXPECT_NEAR(box.bottom, 216, 1);
+}
+
+TEST_F(CanvasPrinting, JpegIsEmbeddedUnchanged) {
+  LazyPictureLoader loader;
+  const std::string jpeg_path = cups_->Dir() + "/photo.jpg";
+  const std::string jpeg = MakeImage(jpeg_path, 64, 48, "jpeg", 0x3080c0);
+  const auto picture = loader.LoadPicture(jpeg_path);
+  printer_->BeginDoc();
+  printer_->GetCanvas().StretchDraw(0, 0, 640, 480, *picture);
+  printer_->NewPage();
+  printer_->GetCanvas().StretchDraw(0, 0, 320, 240, *picture);  // the same picture again
+  printer_->EndDoc();
+  const std::string pdf_path = LastDocument("raw", "jpeg");
+  const std::string pdf = ReadFile(pdf_path);
+  EXPECT_NE(pdf.find(jpeg), std::string::npos) << "the file's bytes stand in the PDF as they are";
+  const auto images = PdfImages(pdf_path);
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0].encoding, "jpeg");
+  EXPECT_EQ(images[0].width, 64);
+  EXPECT_EQ(pdf.find(jpeg, pdf.find(jpeg) + 1), std::string::npos) << "in once, not once a page";
+}
+
+TEST_F(CanvasPrinting, TextKeepsItsSizeInPointsAtAnyResolution) {
+  // The same words at 600 x 600 dpi ("office") and 1200 x 600 dpi: placed by device units of
+  // each direction, and as wide in points either way.
+  std::string ppd = ReadFile(CupsSandbox::TestPpdPath());
+  ppd = std::regex_replace(ppd, std::regex(R"(\*DefaultResolution: 600dpi)"),
+                           "*DefaultResolution: 1200x600dpi");
+  WriteFile(cups_->Dir() + "/wide.ppd", ppd);
+  cups_->AddDeviceQueue("wide", cups_->CaptureUri("wide"), cups_->Dir() + "/wide.ppd");
+  printer_ = std::make_unique<CupsPrinter>();
+  std::map<std::string, Word> drawn;
+  for (const std::string queue : {"office", "wide"}) {
+    SCOPED_TRACE(queue);
+    Select(queue);
+    printer_->BeginDoc();
+    Canvas& canvas = printer_->GetCanvas();
+    CanvasFont font;
+    font.name = "DejaVu Sans";
+    font.size = 20;
+    canvas.SetFont(font);
+    const int width = canvas.TextWidth("Measured");
+    canvas.TextOut(printer_->XDPI(), printer_->YDPI() / 2, "Measured");
+    printer_->EndDoc();
+    const auto words = PdfWords(LastDocument(queue, queue));
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_NEAR(words[0].x_min, 18.0 + 72.0, 0.05);
+    EXPECT_NEAR(words[0].y_min, 36.0 + 36.0, 0.05);
+    EXPECT_NEAR(words[0].x_max - words[0].x_min, width * 72.0 / printer_->XDPI(), 0.3) << "measured = drawn";
+    drawn[queue] = words[0];
+  }
+  EXPECT_EQ(printer_->XDPI(), 1200);
+  EXPECT_NEAR(drawn["wide"].x_max - drawn["wide"].x_min, drawn["office"].x_max - drawn["office"].x_min, 0.3);
+  EXPECT_NEAR(drawn["wide"].y_max - drawn["wide"].y_min, drawn["office"].y_max - drawn["office"].y_min, 0.05);
+}
+
+TEST_F(CanvasPrinting, BytesThatAreNoUtf8PrintAsReplacementCharacters) {
+  printer_->SetTitle("Caf\xe9 menu");
+  printer_->BeginDoc();
+  Canvas& canvas = printer_->GetCanvas();
+  EXPECT_GT(canvas.TextWidth("bad\xff"), canvas.TextWidth("bad"));
+  canvas.TextOut(0, 0, "bad\xff");
+  canvas.TextOut(0, 100, std::string("nul\0byte", 8));
+  printer_->EndDoc();
+  const std::string pdf = LastDocument("raw", "utf8");
+  EXPECT_EQ(PdfInfo(pdf, "Title"), "Caf\xef\xbf\xbd menu");
+  const auto words = PdfWords(pdf);
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].text, "bad\xef\xbf\xbd");
+  EXPECT_TRUE(words[1].text.starts_with("nul")) << words[1].text;
+}
+
+}  // namespace
+}  // namespace zovk::testing
