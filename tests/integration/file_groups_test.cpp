@@ -11,6 +11,7 @@
 
 #include "platform/int_text.h"
 #include "platform/posix_process.h"
+#include "platform/temp_files.h"
 #include "platform/zip_reader.h"
 #include "printing/printing_fixture.h"
 #include "support/sandbox.h"
@@ -218,6 +219,13 @@ TEST_F(FileGroups, ArchivesTheReaderRefusesPrintNothing) {
   }
   EXPECT_TRUE(Runs().empty());
   EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_F(FileGroups, EntryNameTooLongForTheFileSystemPrintsNothing) {
+  EXPECT_THROW(
+      form.PrintFileGroup(Group({File("a.txt", "a"), File(std::string(4096, 'n') + ".txt", "long")})),
+      FileError);
+  EXPECT_TRUE(Runs().empty());
 }
 
 TEST_F(FileGroups, ZipBombPastTheLimitPrintsNothing) {
