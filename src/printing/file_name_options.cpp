@@ -15,7 +15,6 @@ constexpr std::string_view kBackslashWord = "BACKSLASHCHAR";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-
 }  // namespace
 
 bool IsSingleFileContent(std::string_view content) {
