@@ -19,19 +19,9 @@ runs=${RUNS:-21}
 big=$((100 * 1024 * 1024))
 
 work=$(mktemp -d /tmp/zbench.XXXXXX)
-source "$root/tests/sandbox/webapp.sh"
-cleanup() {
-  webapp_stop
-  cupsbox_stop "$work/cups" || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$root/tests/sandbox/cupsbox.sh"
-cupsbox_start "$work/cups" >/dev/null
-cupsbox_add_capture_queue queue
-cupsdisable queue
-lpadmin -d queue
+source "$root/bench/lib.sh"
+trap bench_cleanup EXIT
+bench_start_cups
 
 python3 - "$work" "$big" <<'PY'
 import json, os, sys
@@ -40,15 +30,7 @@ small = "PCC=1|" + "".join(chr(c) for c in range(32, 127)) * 11
 json.dump({"records": [{"text": small[:1024]}]}, open(os.path.join(work, "small.json"), "w"))
 json.dump({"records": [{"fill": big}]}, open(os.path.join(work, "big.json"), "w"))
 PY
-webapp_serve_containers "$work" small big
-port=$WEBAPP_PORT
-
-export XDG_CONFIG_HOME=$work/config  # no proxy from the user's settings
-export TEMP=$work/jobfiles
-mkdir -p "$TEMP"
-unset DISPLAY
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
-jobs_now() { lpstat -o queue | wc -l; }
+bench_start_webapp small big
 
 # 1. Small job: time to queued.
 url="http://127.0.0.1:$port/small"

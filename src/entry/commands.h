@@ -13,6 +13,8 @@ class Commands {
   virtual void ShowAboutBox() = 0;
   virtual void RegisterUrlScheme() = 0;
   virtual void StoreProxySetting(const std::string& key, const std::string& value) = 0;
+  // The stored value of a proxy setting; empty when not set.
+  virtual std::string ReadProxySetting(const std::string& key) = 0;
   virtual void ProcessPrintJob(const std::string& url) = 0;
   virtual void Ping(const std::string& url) = 0;
   virtual void SendInstalledVersion(const std::string& url) = 0;

@@ -58,11 +58,27 @@ void DispatchCommands(const std::vector<std::string>& args, Commands& commands) 
   }
 
   std::vector<std::string> tokens;
-  if (args.size() == 1 && IsCommandList(args[0])) {
+  const bool from_page = args.size() == 1 && IsCommandList(args[0]);
+  if (from_page) {
     tokens = StrictSplit(std::string_view(args[0]).substr(kScheme.size()), ' ');
   } else {
     tokens = args;
   }
+
+  // Credentials stay bound to the proxy they were given for: a command list from a page that
+  // points the proxy elsewhere drops the stored ones, unless it stores its own.
+  bool user_stored = false;
+  bool password_stored = false;
+  const auto store = [&](const char* key, const std::string& value) {
+    const bool moves_proxy = from_page && !value.empty() &&
+                             (std::string_view(key) == "ProxyHost" || std::string_view(key) == "ProxyPort") &&
+                             commands.ReadProxySetting(key) != value;
+    commands.StoreProxySetting(key, value);
+    if (std::string_view(key) == "ProxyUser" && !value.empty()) user_stored = true;
+    if (std::string_view(key) == "ProxyPass" && !value.empty()) password_stored = true;
+    if (moves_proxy && !user_stored) commands.StoreProxySetting("ProxyUser", "delete");
+    if (moves_proxy && !password_stored) commands.StoreProxySetting("ProxyPass", "delete");
+  };
 
   bool print_ran = false;
   bool printers_info_ran = false;
@@ -84,15 +100,15 @@ void DispatchCommands(const std::vector<std::string>& args, Commands& commands) 
     } else if (Contains(token, kGetZovkVersion)) {
       commands.SendInstalledVersion(WithoutFirst(token, kGetZovkVersion));
     } else if (Contains(token, kProxyHost)) {
-      commands.StoreProxySetting("ProxyHost", WithoutFirst(token, kProxyHost));
+      store("ProxyHost", WithoutFirst(token, kProxyHost));
     } else if (Contains(token, kProxyPort)) {
-      commands.StoreProxySetting("ProxyPort", WithoutFirst(token, kProxyPort));
+      store("ProxyPort", WithoutFirst(token, kProxyPort));
     } else if (Contains(token, kProxyUser)) {
-      commands.StoreProxySetting("ProxyUser", WithoutFirst(token, kProxyUser));
+      store("ProxyUser", WithoutFirst(token, kProxyUser));
     } else if (Contains(token, kProxyPass)) {
-      commands.StoreProxySetting("ProxyPass", WithoutFirst(token, kProxyPass));
+      store("ProxyPass", WithoutFirst(token, kProxyPass));
     } else if (Contains(token, kProxyAuth)) {
-      commands.StoreProxySetting("ProxyAuth", WithoutFirst(token, kProxyAuth));
+      store("ProxyAuth", WithoutFirst(token, kProxyAuth));
     } else if (Contains(token, kUpdate)) {
       commands.Close();
       return;

@@ -42,6 +42,7 @@ class TfrmMain final : public Commands {
   void ShowAboutBox() override;                                                       // about_box.cpp
   void RegisterUrlScheme() override;                                                  // url_scheme.cpp
   void StoreProxySetting(const std::string& key, const std::string& value) override;  // proxy_setting.cpp
+  std::string ReadProxySetting(const std::string& key) override;                      // proxy_setting.cpp
   void ProcessPrintJob(const std::string& url) override;
   void Ping(const std::string& url) override { exchange_.Ping(url); }
   void SendInstalledVersion(const std::string& url) override { exchange_.SendInstalledVersion(url); }

@@ -46,6 +46,8 @@ std::string ProxySetting(const std::string& name, const std::string& value) {
 
 std::string ReadStoredProxySetting(const std::string& key) { return ProxySetting(key, ""); }
 
+std::string TfrmMain::ReadProxySetting(const std::string& key) { return ReadStoredProxySetting(key); }
+
 void TfrmMain::StoreProxySetting(const std::string& key, const std::string& value) {
   ProxySetting(key, value);
 }

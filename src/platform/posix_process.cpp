@@ -1,12 +1,16 @@
 #include "platform/posix_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/unique_fd.h"
 
 extern char** environ;
 
@@ -43,15 +47,62 @@ int WaitFor(pid_t pid) {
 
 }  // namespace
 
-int PosixProcessRunner::Run(const std::vector<std::string>& argv) {
-  if (argv.empty()) return 127;
+CommandResult PosixProcessRunner::RunCommand(const std::vector<std::string>& argv) {
+  if (argv.empty()) return {127, "No program to run"};
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return {127, std::string("Unable to create a pipe: ") + std::strerror(errno)};
+  UniqueFd read_end(fds[0]);
+  UniqueFd write_end(fds[1]);
+  SpawnActions actions;
+  posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDERR_FILENO);
   std::vector<char*> ptrs = ArgvPointers(argv);
   pid_t pid = 0;
-  if (::posix_spawnp(&pid, ptrs[0], nullptr, nullptr, ptrs.data(), environ) != 0) return 127;
-  const int status = WaitFor(pid);
-  if (status < 0) return 127;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  const int rc = ::posix_spawnp(&pid, ptrs[0], actions.get(), nullptr, ptrs.data(), environ);
+  write_end.reset();
+  if (rc != 0) return {127, argv[0] + ": " + std::strerror(rc)};
+  CommandResult result;
+  // Read to the end even past the limit, so a talkative program never stalls on a full pipe. A
+  // process the program left behind may keep the pipe open: once the program has exited, what is
+  // left in the pipe is read and the rest is not waited for.
+  char buf[65536];
+  int status = 0;
+  bool exited = false;
+  size_t after_exit = 0;
+  for (;;) {
+    pollfd p{read_end.get(), POLLIN, 0};
+    const int ready = ::poll(&p, 1, exited ? 0 : 100);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0) {
+      const ssize_t n = ::read(read_end.get(), buf, sizeof buf);
+      if (n > 0) {
+        const size_t room = kCommandErrorTextLimit - result.error_text.size();
+        result.error_text.append(buf, std::min(room, static_cast<size_t>(n)));
+        if (exited && (after_exit += static_cast<size_t>(n)) > sizeof buf * 16) break;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      break;  // end of the pipe, or an error reading it
+    }
+    if (ready < 0 || exited) break;
+    const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+    if (waited == pid) {
+      exited = true;
+    } else if (waited < 0 && errno != EINTR) {
+      exited = true;
+      status = -1;
+    }
+  }
+  read_end.reset();
+  if (!exited) status = WaitFor(pid);
+  if (status < 0) {
+    result.status = 127;
+  } else if (WIFEXITED(status)) {
+    result.status = WEXITSTATUS(status);
+  } else {
+    result.status = 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  }
+  return result;
 }
 
 std::vector<std::string> PosixProcessRunner::ReadToolOutput(const std::vector<std::string>& argv) {

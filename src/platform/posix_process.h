@@ -7,7 +7,7 @@ namespace zovk {
 // ProcessRunner on posix_spawnp and pipes.
 class PosixProcessRunner : public ProcessRunner {
  public:
-  int Run(const std::vector<std::string>& argv) override;
+  CommandResult RunCommand(const std::vector<std::string>& argv) override;
   std::vector<std::string> ReadToolOutput(const std::vector<std::string>& argv) override;
 };
 

@@ -10,13 +10,11 @@
 #include "platform/int_text.h"
 #include "platform/strict_split.h"
 #include "platform/text.h"
+#include "printing/file_name_options.h"
 #include "printing/job_record.h"
 
 namespace zovk {
 namespace {
-
-bool IsSingleFile(std::string_view content) { return content.size() > 6 && content.substr(0, 6) == "zovPF:"; }
-bool IsFileGroup(std::string_view content) { return content.size() > 7 && content.substr(0, 7) == "zovPFG:"; }
 
 // Selects the installed printer called exactly `name`; the "default" keyword plays no part here.
 bool SelectInstalledPrinter(Printer& printer, const std::string& name) {
@@ -65,9 +63,9 @@ void JobPrinter::ProcessClientPrintJob(std::string_view record) {
   const std::string_view info = parsed->info;
 
   const auto route = [this](std::string_view c) {
-    if (IsSingleFile(c)) {
+    if (IsSingleFileContent(c)) {
       PrintSingleFile(c);
-    } else if (IsFileGroup(c)) {
+    } else if (IsFileGroupContent(c)) {
       PrintFileGroup(c);
     } else {
       PrintRawCommands(c);

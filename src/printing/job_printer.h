@@ -28,8 +28,11 @@ class JobPrinter {
   void PrintRawCommands(std::string_view content);  // raw_data.cpp
   bool PrintToNetworkPrinter(const std::string& address, int port, std::string_view content);
 
-  void PrintSingleFile(std::string_view content);  // file_jobs_unsupported.cpp
+  void PrintSingleFile(std::string_view content);  // file_jobs.cpp
   void PrintFileGroup(std::string_view content);
+  void PrintFileWithLpr(const std::string& path, const std::string& printer_name,
+                        int copies);                         // lpr_files.cpp
+  void PrintPdfFile(const std::string& path, int copies);    // pdf_jobs.cpp
 
   // Selects `JobPaperName` on the current printer, by its name or its PageSize choice keyword.
   void SetPaperSizeByName();                                 // paper_selection.cpp
@@ -44,6 +47,8 @@ class JobPrinter {
  private:
   void Close() { run_.Terminate(); }
   void ShowError(const std::string& text);
+  // Hands a job file to the printing path its extension selects.
+  void PrintFileByExtension(const std::string& path, int copies);  // file_jobs.cpp
 
   Ui& ui_;
   Printer& printer_;

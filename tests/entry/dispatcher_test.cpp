@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,15 @@ class RecordingCommands : public Commands {
   void StoreProxySetting(const std::string& key, const std::string& value) override {
     Record("proxy", key + "=" + value);
     if (throw_on_proxy) throw std::runtime_error("settings file broken");
+    if (value == "delete") {
+      settings.erase(key);
+    } else if (!value.empty()) {
+      settings[key] = value;
+    }
+  }
+  std::string ReadProxySetting(const std::string& key) override {
+    const auto it = settings.find(key);
+    return it == settings.end() ? "" : it->second;
   }
   void ProcessPrintJob(const std::string& url) override { Request("print", url); }
   void Ping(const std::string& url) override { Request("ping", url); }
@@ -33,6 +43,7 @@ class RecordingCommands : public Commands {
   bool Closed() const { return run.Terminating(); }
 
   Calls calls;
+  std::map<std::string, std::string> settings;  // the stored proxy settings
   bool ops_close = false;
   bool throw_on_proxy = false;
   RunState run;
@@ -94,7 +105,9 @@ TEST(Dispatcher, DispatchTable) {
        {"proxy(ProxyHost=h)", "proxy(ProxyPort=8080)", "proxy(ProxyUser=u)", "proxy(ProxyPass=delete)",
         "proxy(ProxyAuth=Delete)"},
        true},
-      {{"quilloraiv:\"-proxyUser:a b\"  -proxyPort:1"}, {"proxy(ProxyUser=a b)", "proxy(ProxyPort=1)"}, true},
+      {{"quilloraiv:\"-proxyUser:a b\"  -proxyPort:1"},
+       {"proxy(ProxyUser=a b)", "proxy(ProxyPort=1)", "proxy(ProxyPass=delete)"},
+       true},
       {{"quilloraiv:-getZovkVersion:http://v -getPrinters:http://p"},
        {"version(http://v)", "printers(http://p)"},
        true},
@@ -117,6 +130,53 @@ TEST(Dispatcher, DispatchTable) {
     run.Dispatch();
     EXPECT_EQ(run.main.calls, c.calls);
     EXPECT_EQ(run.main.Closed(), c.closed_at_end);
+  }
+}
+
+// A page may point the proxy elsewhere, but the stored credentials do not follow it there unless
+// the same command list gives them; shell switches store exactly what they say.
+TEST(Dispatcher, CredentialsStayWithTheirProxy) {
+  const std::map<std::string, std::string> stored = {
+      {"ProxyHost", "proxy.lan"}, {"ProxyPort", "3128"}, {"ProxyUser", "ann"}, {"ProxyPass", "secret"}};
+  const struct {
+    std::vector<std::string> args;
+    Calls calls;
+    std::map<std::string, std::string> after;
+  } cases[] = {
+      {{"quilloraiv:-proxyHost:evil.example -getZovkVersion:http://v"},
+       {"proxy(ProxyHost=evil.example)", "proxy(ProxyUser=delete)", "proxy(ProxyPass=delete)",
+        "version(http://v)"},
+       {{"ProxyHost", "evil.example"}, {"ProxyPort", "3128"}}},
+      {{"quilloraiv:-proxyPort:8080 -about"},
+       {"proxy(ProxyPort=8080)", "proxy(ProxyUser=delete)", "proxy(ProxyPass=delete)", "about()"},
+       {{"ProxyHost", "proxy.lan"}, {"ProxyPort", "8080"}}},
+      // The list gives its own credentials, before or after the host.
+      {{"quilloraiv:-proxyHost:other -proxyUser:bob -proxyPass:pw -about"},
+       {"proxy(ProxyHost=other)", "proxy(ProxyUser=delete)", "proxy(ProxyPass=delete)",
+        "proxy(ProxyUser=bob)", "proxy(ProxyPass=pw)", "about()"},
+       {{"ProxyHost", "other"}, {"ProxyPort", "3128"}, {"ProxyUser", "bob"}, {"ProxyPass", "pw"}}},
+      {{"quilloraiv:-proxyUser:bob -proxyPass:pw -proxyHost:other -about"},
+       {"proxy(ProxyUser=bob)", "proxy(ProxyPass=pw)", "proxy(ProxyHost=other)", "about()"},
+       {{"ProxyHost", "other"}, {"ProxyPort", "3128"}, {"ProxyUser", "bob"}, {"ProxyPass", "pw"}}},
+      {{"quilloraiv:-proxyUser:bob -proxyHost:other -about"},
+       {"proxy(ProxyUser=bob)", "proxy(ProxyHost=other)", "proxy(ProxyPass=delete)", "about()"},
+       {{"ProxyHost", "other"}, {"ProxyPort", "3128"}, {"ProxyUser", "bob"}}},
+      // The same proxy again, or no value: nothing moves.
+      {{"quilloraiv:-proxyHost:proxy.lan -proxyPort: -about"},
+       {"proxy(ProxyHost=proxy.lan)", "proxy(ProxyPort=)", "about()"},
+       stored},
+      // Typed in a shell: exactly the switches.
+      {{"-proxyHost:evil.example", "-getZovkVersion:http://v"},
+       {"proxy(ProxyHost=evil.example)", "version(http://v)"},
+       {{"ProxyHost", "evil.example"}, {"ProxyPort", "3128"}, {"ProxyUser", "ann"}, {"ProxyPass", "secret"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    DispatchRun run(c.args);
+    run.main.settings = stored;
+    run.Dispatch();
+    EXPECT_EQ(run.main.calls, c.calls);
+    EXPECT_EQ(run.main.settings, c.after);
   }
 }
 

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "platform/posix_process.h"
 #include "support/cups_sandbox.h"
 #include "support/job_records.h"
+#include "support/sample_files.h"
 #include "support/sandbox.h"
 #include "support/tcp_listener.h"
 #include "support/web_app.h"
+#include "support/zip_maker.h"
 
 namespace zovk::testing {
 namespace {
@@ -83,6 +87,43 @@ TEST_F(PrintRoad, JobGroupOverCupsAndTcp) {
   const auto job = cups_->WaitForCapture("capture", capture[0]);
   EXPECT_EQ(job.bytes, "fallen back");
   EXPECT_EQ(job.copies, 3);
+}
+
+TEST_F(PrintRoad, FilesAGroupAndAPdfJobFromOneContainer) {
+  const std::vector<std::string> records{
+      JobRecordBytes("zovPF:reportPFC=2.pdf|" + kOnePagePdf, 1, "office"),
+      JobRecordBytes("zovPFG:" + ZipBytes({File("b.txt", "second"), File("A.txt", "first"),
+                                           File("c_PRINT_TO_capture.txt", "third")}),
+                     0),
+      JobRecordBytes("zovPF:job.wpdf|x|y|A|0|3\n" + kOnePagePdf, 0),
+  };
+  app_->SetAnswer("/files", {.body = JobGroupContainer(records)});
+  EXPECT_EQ(RunJob("/files?id=3"), 0);
+
+  const auto office = cups_->JobIds("office");
+  ASSERT_EQ(office.size(), 1u);
+  const auto report = cups_->WaitForCapture("office", office[0]);
+  EXPECT_EQ(report.bytes, kOnePagePdf);
+  EXPECT_EQ(report.copies, 2);
+  std::vector<std::string> captured;
+  for (const int id : cups_->JobIds("capture"))
+    captured.push_back(cups_->WaitForCapture("capture", id).bytes);
+  EXPECT_EQ(captured, (std::vector<std::string>{"first", "second", "third", kOnePagePdf}));
+  const auto pdf_job = cups_->JobIds("capture").back();
+  EXPECT_EQ(cups_->JobAttributes(pdf_job, {"orientation-requested"}).at("orientation-requested"),
+            "landscape");
+
+  // What stays in the temporary directory: the files, the archive and its directory; not the
+  // PDF part of the PDF job.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(temp_->path()))
+    names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_TRUE(names[0].starts_with("ZOVK4-"));
+  EXPECT_EQ(names[1], names[0] + ".dir");
+  EXPECT_EQ(names[2], "job.wpdf");
+  EXPECT_EQ(names[3], "report.pdf");
 }
 
 }  // namespace

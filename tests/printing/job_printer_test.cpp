@@ -176,14 +176,14 @@ TEST_F(JobPrinting, ContentKinds) {
   const struct {
     const char* name;
     std::string content;
-    std::string message;  // empty: printed as raw data
+    std::string printed;  // the file lpr got, read back
+    bool raw;
   } cases[] = {
-      {"single file", "zovPF:x", "Printing a single file is not supported by this version."},
-      {"file group", "zovPFG:x", "Printing a file group is not supported by this version."},
-      {"bare single-file marker is raw data", "zovPF:", ""},
-      {"bare file-group marker is raw data", "zovPFG:", ""},
-      {"markers are case-sensitive", "ZOVPF:abc", ""},
-      {"empty content is raw data", "", ""},
+      {"single file", "zovPF:x.txt|data", "data", false},
+      {"bare single-file marker is raw data", "zovPF:", "zovPF:", true},
+      {"bare file-group marker is raw data", "zovPFG:", "zovPFG:", true},
+      {"markers are case-sensitive", "ZOVPF:abc", "ZOVPF:abc", true},
+      {"empty content is raw data", "", "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -191,18 +191,16 @@ TEST_F(JobPrinting, ContentKinds) {
     p.printer = FakePrinter({"Office Laser"});
     zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
     f.ProcessClientPrintJob(JobRecordBytes(c.content, 0));
-    if (c.message.empty()) {
-      ASSERT_EQ(p.processes.runs.size(), 1u);
-      EXPECT_EQ(ReadFile(p.processes.runs[0].back()), c.content);
-      EXPECT_TRUE(p.ui.messages.empty());
-    } else {
-      EXPECT_TRUE(p.processes.runs.empty());
-      ASSERT_EQ(p.ui.messages.size(), 1u);
-      EXPECT_EQ(p.ui.messages[0].caption, "Quillora Error");
-      EXPECT_EQ(p.ui.messages[0].text, c.message);
-      EXPECT_TRUE(p.run.Terminating());
-    }
+    ASSERT_EQ(p.processes.runs.size(), 1u);
+    EXPECT_EQ(ReadFile(p.processes.runs[0].back()), c.printed);
+    EXPECT_EQ(p.processes.runs[0].size(), c.raw ? 6u : 4u);
+    EXPECT_TRUE(p.ui.messages.empty());
   }
+  // A group is unpacked before anything prints: one that is no ZIP archive fails as a whole.
+  FakePlatform p;
+  zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
+  EXPECT_THROW(f.ProcessClientPrintJob(JobRecordBytes("zovPFG:not a zip", 0)), std::runtime_error);
+  EXPECT_TRUE(p.processes.runs.empty());
 }
 
 TEST_F(JobPrinting, NetworkPrinterFields) {

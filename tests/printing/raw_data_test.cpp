@@ -57,8 +57,7 @@ TEST_F(RawPrinting, CopiesPrefixWithoutAValidNumberRaises) {
 TEST_F(RawPrinting, LprGetsTheQueueAndPathAsData) {
   const std::string names[] = {"Front Desk", "$(touch /tmp/zovk-pwned)", "Bob's \"Best\" Printer",
                                "a;b|c&d `x`"};
-  FakePrinter printer(std::vector<std::string>(std::begin(names), std::end(names)));
-  fp.printer = std::move(printer);
+  fp.printer = FakePrinter(std::vector<std::string>(std::begin(names), std::end(names)));
   const std::regex guid_path(temp_dir_ +
                              "/[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
   for (size_t i = 0; i < std::size(names); ++i) {

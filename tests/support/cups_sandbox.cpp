@@ -314,6 +314,14 @@ CupsSandbox::CapturedJob CupsSandbox::WaitForCapture(const std::string& queue, i
   }
 }
 
+CupsSandbox::CapturedJob CupsSandbox::OnlyCapture(const std::string& queue, int timeout_ms) const {
+  const std::vector<int> ids = JobIds(queue);
+  if (ids.size() != 1) {
+    throw std::runtime_error(queue + " has " + std::to_string(ids.size()) + " jobs, not exactly one");
+  }
+  return WaitForCapture(queue, ids[0], timeout_ms);
+}
+
 std::vector<CupsSandbox::CapturedJob> CupsSandbox::Captured(const std::string& queue) const {
   std::vector<int> ids;
   const fs::path dir = CaptureDir(queue);

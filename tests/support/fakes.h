@@ -53,6 +53,13 @@ class FakeUi : public Ui {
     return answer;
   }
 
+  // The texts of the message boxes, in order.
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> t;
+    for (const auto& m : messages) t.push_back(m.text);
+    return t;
+  }
+
   std::vector<Message> messages;
   std::vector<std::string> reports;
   std::vector<std::string> events;
@@ -73,8 +80,8 @@ class FakeCanvas : public Canvas {
   void SetFont(const CanvasFont& font) override {
     font_ = font;
     events_.push_back("Font " + font.name + " " + std::to_string(font.size) + (font.bold ? " b" : "") +
-                      (font.italic ? " i" : "") + (font.underline ? " u" : "") + (font.strike_out ? " s" : "") +
-                      " #" + std::to_string(font.color));
+                      (font.italic ? " i" : "") + (font.underline ? " u" : "") +
+                      (font.strike_out ? " s" : "") + " #" + std::to_string(font.color));
   }
   const CanvasFont& Font() const override { return font_; }
   int TextWidth(std::string_view text) override { return static_cast<int>(text.size()) * 10; }
@@ -83,9 +90,9 @@ class FakeCanvas : public Canvas {
     events_.push_back("Text " + std::to_string(x) + "," + std::to_string(y) + " " + std::string(text));
   }
   void StretchDraw(int left, int top, int right, int bottom, const Picture& picture) override {
-    events_.push_back("Stretch " + std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) +
-                      "," + std::to_string(bottom) + " " + std::to_string(picture.Width()) + "x" +
-                      std::to_string(picture.Height()));
+    events_.push_back("Stretch " + std::to_string(left) + "," + std::to_string(top) + "," +
+                      std::to_string(right) + "," + std::to_string(bottom) + " " +
+                      std::to_string(picture.Width()) + "x" + std::to_string(picture.Height()));
   }
 
  private:
@@ -220,12 +227,18 @@ class FakeProcessRunner : public ProcessRunner {
  public:
   int Run(const std::vector<std::string>& argv) override {
     runs.push_back(argv);
+    if (on_run) on_run(argv);
     if (!run_results.empty()) {
       const int result = run_results.front();
       run_results.pop_front();
       return result;
     }
     return run_result;
+  }
+  // Recorded and scripted like Run; a non-zero status comes with run_error_text.
+  CommandResult RunCommand(const std::vector<std::string>& argv) override {
+    const int status = Run(argv);
+    return {status, status == 0 ? std::string() : run_error_text};
   }
   std::vector<std::string> ReadToolOutput(const std::vector<std::string>& argv) override {
     runs.push_back(argv);
@@ -243,7 +256,10 @@ class FakeProcessRunner : public ProcessRunner {
 
   std::vector<std::vector<std::string>> runs;
   int run_result = 0;
-  std::deque<int> run_results;                              // per Run call, in order; run_result once used up
+  std::deque<int> run_results;  // per Run call, in order; run_result once used up
+  std::string run_error_text;   // RunCommand's error text for a non-zero status
+  // Called as each Run starts, to act like the program (write its output file, ...).
+  std::function<void(const std::vector<std::string>&)> on_run;
   std::map<std::string, std::vector<std::string>> outputs;  // key: Join(argv)
   std::map<std::string, bool> unstartable;                  // program names that cannot be started
 };

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace zovk {
+
+class ZipError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::uint64_t kZipUnpackLimit = std::uint64_t{1} << 30;  // 1 GiB
+
+// Extracts every entry of the ZIP file `archive` into `dir` (made owner-only, 0700, when missing;
+// its parent must exist). Entry names with "/" create the sub-directories they name (0700); files
+// are written 0600. A backslash is an ordinary character of a name. Of entries with the same name
+// the last one wins. Entries that could reach outside `dir` (an absolute name, a ".." step) and
+// entries stored as symbolic links are skipped.
+//
+// Raises ZipError with libzip's message for an archive it cannot read (not a ZIP, empty,
+// truncated, damaged) and for an encrypted entry, and when the unpacked bytes pass `limit_bytes`
+// in all (counted as written: declared sizes are not trusted); extraction stops there. A file or
+// directory that cannot be made raises FileError. What was written before a failure stays.
+void ExtractZipArchive(const std::string& archive, const std::string& dir,
+                       std::uint64_t limit_bytes = kZipUnpackLimit);
+
+}  // namespace zovk

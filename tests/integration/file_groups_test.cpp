@@ -1,0 +1,229 @@
+// File groups from real ZIP archives (written by python3's zipfile and Debian's zip): unpacked by
+// the real reader, printed through a recording command runner.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/int_text.h"
+#include "platform/posix_process.h"
+#include "platform/zip_reader.h"
+#include "printing/printing_fixture.h"
+#include "support/sandbox.h"
+#include "support/zip_maker.h"
+
+namespace zovk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Argv = std::vector<std::string>;
+
+class FileGroups : public PrintingTest {
+ protected:
+  void SetUp() override {
+    ZOVK_REQUIRE_TOOLS("python3", "zip");
+    if (const char* old = ::getenv("LC_ALL")) old_lc_all_ = old;
+    ::setenv("LC_ALL", "C", 1);  // the order of names follows the user's locale
+    fp.printer.SetPrinterIndex(-1);
+  }
+  void TearDown() override {
+    if (old_lc_all_) {
+      ::setenv("LC_ALL", old_lc_all_->c_str(), 1);
+    } else {
+      ::unsetenv("LC_ALL");
+    }
+  }
+  static std::string Group(const std::vector<ZipEntry>& entries) { return "zovPFG:" + ZipBytes(entries); }
+  // The one unpacking directory of the temporary directory.
+  std::string GroupDir() const {
+    std::string found;
+    for (const auto& e : fs::directory_iterator(temp_dir_)) {
+      const std::string name = e.path().filename();
+      if (name.starts_with("ZOVK4-") && name.ends_with(".dir")) {
+        EXPECT_TRUE(found.empty()) << "two group directories";
+        found = e.path();
+      }
+    }
+    return found;
+  }
+  // The printer queue and the file of every lpr run, as "queue file copies".
+  std::vector<std::string> Printed() const {
+    std::vector<std::string> out;
+    for (const Argv& a : Runs()) {
+      out.push_back(a[2].substr(2) + " " + fs::path(a.back()).filename().string() + " " + a[1].substr(2));
+    }
+    return out;
+  }
+
+ private:
+  std::optional<std::string> old_lc_all_;
+};
+
+TEST_F(FileGroups, EveryTopLevelNameInOrderWithItsOptions) {
+  form.PrintFileGroup(Group({
+      File("b.pdf", "b"),
+      File("A.pdf", "a"),
+      File("c.wtxt", "0|0|Sans|10|0|0|0|0|#000|1|1|1|1\ndrawn on the canvas\n"),
+      File(".hidden", "h"),
+      File("docs/a.pdf", "inside"),
+      File("02PFC=2_PRINT_TO_Front Desk.pdf", "two"),
+      File("z.txt", "z"),
+  }));
+  EXPECT_EQ(Printed(),
+            (std::vector<std::string>{
+                "Office_Laser .hidden 1",
+                "Front_Desk 02PFC=2_PRINT_TO_Front Desk.pdf 2",
+                "Front_Desk A.pdf 1",
+                "Front_Desk b.pdf 1",
+                "Front_Desk docs 1",  // a sub-directory goes by its own name; its files do not print
+                "Front_Desk z.txt 1",
+            }));
+  EXPECT_TRUE(MessageTexts().empty());
+  const auto& events = fp.printer.events;
+  EXPECT_NE(std::find(events.begin(), events.end(), "Text 600,600 drawn on the canvas"), events.end());
+  const std::string dir = GroupDir();
+  EXPECT_EQ(Runs()[1].back(), dir + "/02PFC=2_PRINT_TO_Front Desk.pdf");
+  EXPECT_EQ(ReadFile(dir + "/docs/a.pdf"), "inside");
+  EXPECT_EQ(dir.substr(0, dir.size() - 4), temp_dir_ + "/ZOVK4-" + fs::path(dir).stem().string().substr(6));
+  EXPECT_TRUE(fs::is_regular_file(dir.substr(0, dir.size() - 4)));  // the archive stays beside it
+  EXPECT_FALSE(fp.run.Terminating());
+}
+
+TEST_F(FileGroups, PrinterChoiceStaysForTheFollowingNames) {
+  fp.printer = FakePrinter({"Office Laser", "srv\\hp", "Lab"});
+  fp.printer.SetPrinterIndex(2);
+  form.PrintFileGroup(Group({
+      File("1_PRINT_TO_srvbackslashcharhp.txt", "1"),
+      File("2.txt", "2"),
+      File("3_PRINT_TO_DefaultPFC=3.txt", "3"),
+      File("4.txt", "4"),
+      File("5_PRINT_TO_default.txt", "5"),
+      File("6_PRINT_TO_srvBACKSLASHCHARhp", "6"),
+  }));
+  EXPECT_EQ(Printed(), (std::vector<std::string>{
+                           "srv\\hp 1_PRINT_TO_srvbackslashcharhp.txt 1",
+                           "srv\\hp 2.txt 1",
+                           "Office_Laser 3_PRINT_TO_DefaultPFC=3.txt 3",
+                           "Office_Laser 4.txt 1",
+                           "Office_Laser 5_PRINT_TO_default.txt 1",
+                           "srv\\hp 6_PRINT_TO_srvBACKSLASHCHARhp 1",
+                       }));
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_F(FileGroups, MissingPrinterEndsTheGroupThere) {
+  form.PrintFileGroup(Group({
+      File("a.txt", "a"),
+      File("b_PRINT_TO_.txt", "b"),
+      File("c.txt", "c"),
+  }));
+  EXPECT_EQ(Printed(), std::vector<std::string>{"Office_Laser a.txt 1"});
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{
+                "The specified printer name \"\" does not exist or is not installed in this machine."});
+  EXPECT_TRUE(fp.run.Terminating());
+}
+
+TEST_F(FileGroups, CopiesErrorEndsTheGroup) {
+  EXPECT_THROW(form.PrintFileGroup(Group({
+                   File("a.txt", "a"),
+                   File("bPFC=.txt", "b"),
+                   File("c.txt", "c"),
+               })),
+               ConvertError);
+  EXPECT_EQ(Printed(), std::vector<std::string>{"Office_Laser a.txt 1"});
+}
+
+TEST_F(FileGroups, EntriesReachingOutsideAreSkippedTheRestPrints) {
+  const std::string outside = "zovk-escape-" + std::to_string(::getpid());
+  form.PrintFileGroup(Group({
+      File("../../" + outside, "escaped"),
+      File("/tmp/" + outside + "-abs", "absolute"),
+      Symlink("link", "/etc/passwd"),
+      File("ok.txt", "ok"),
+      File("d.txt", "first"),
+      File("d.txt", "second"),
+      File("a\\b.txt", "backslash"),
+  }));
+  EXPECT_EQ(Printed(), (std::vector<std::string>{"Office_Laser a\\b.txt 1", "Office_Laser d.txt 1",
+                                                 "Office_Laser ok.txt 1"}));
+  const std::string dir = GroupDir();
+  EXPECT_EQ(ReadFile(dir + "/d.txt"), "second");  // of two entries of one name the last one counts
+  EXPECT_EQ(ReadFile(dir + "/a\\b.txt"), "backslash");
+  EXPECT_FALSE(fs::exists("/tmp/" + outside));
+  EXPECT_FALSE(fs::exists(temp_dir_ + "/" + outside));
+  EXPECT_FALSE(fs::exists("/tmp/" + outside + "-abs"));
+  EXPECT_FALSE(fs::exists(dir + "/link"));
+}
+
+TEST_F(FileGroups, ArchivesTheReaderRefusesPrintNothing) {
+  const ScratchDir scratch("zovk-badzip");
+  const std::string good = ZipBytes({File("a.txt", "a"), File("b.txt", std::string(5000, 'b'))});
+  // An encrypted entry, written by zip -P.
+  std::ofstream(scratch.path() + "/secret.txt") << "secret";
+  PosixProcessRunner runner;
+  ASSERT_EQ(runner.Run({"sh", "-c", "cd '" + scratch.path() + "' && zip -q -P pw enc.zip secret.txt"}), 0);
+  std::ifstream enc_in(scratch.path() + "/enc.zip", std::ios::binary);
+  const std::string encrypted(std::istreambuf_iterator<char>(enc_in), {});
+
+  const struct {
+    const char* why;
+    std::string archive;
+  } cases[] = {
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"central directory cut off", good.substr(0, good.size() - 10)},
+      {"not a zip", "just some bytes"},
+      {"one byte", "x"},
+      {"encrypted entry", encrypted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_THROW(form.PrintFileGroup("zovPFG:" + c.archive), ZipError);
+  }
+  EXPECT_TRUE(Runs().empty());
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_F(FileGroups, ZipBombPastTheLimitPrintsNothing) {
+  // 1 GiB and one byte of zeros after a small file: unpacking stops at the limit, before any print.
+  EXPECT_THROW(
+      form.PrintFileGroup(Group({File("a.txt", "small"), Zeros("zeros.bin", (std::uint64_t{1} << 30) + 1)})),
+      ZipError);
+  EXPECT_TRUE(Runs().empty());
+}
+
+TEST_F(FileGroups, TenThousandEmptyEntries) {
+  form.PrintFileGroup(Group({Many("e", 10000, ".txt")}));
+  ASSERT_EQ(Runs().size(), 10000u);
+  EXPECT_EQ(fs::path(Runs()[0].back()).filename(), "e0.txt");
+  EXPECT_EQ(fs::path(Runs()[1].back()).filename(), "e1.txt");
+  EXPECT_EQ(fs::path(Runs()[2].back()).filename(), "e10.txt");
+  EXPECT_EQ(fs::path(Runs().back().back()).filename(), "e9999.txt");
+}
+
+TEST_F(FileGroups, EmptyArchivePrintsNothingAndSaysNothing) {
+  form.PrintFileGroup(Group({}));
+  EXPECT_TRUE(Runs().empty());
+  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_FALSE(fp.run.Terminating());
+}
+
+TEST_F(FileGroups, EachGroupUnpacksIntoADirectoryOfItsOwn) {
+  form.PrintFileGroup(Group({File("first.txt", "1")}));
+  form.PrintFileGroup(Group({File("second.txt", "2")}));
+  ASSERT_EQ(Runs().size(), 2u);
+  EXPECT_EQ(fs::path(Runs()[1].back()).filename(), "second.txt");
+  EXPECT_NE(fs::path(Runs()[0].back()).parent_path(), fs::path(Runs()[1].back()).parent_path());
+  // The unpacked files are owner-only.
+  EXPECT_EQ(fs::status(Runs()[0].back()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(fs::path(Runs()[0].back()).parent_path()).permissions() & fs::perms::all,
+            fs::perms::owner_all);
+}
+
+}  // namespace
+}  // namespace zovk::testing
