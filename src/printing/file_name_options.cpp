@@ -15,7 +15,6 @@ constexpr std::string_view kBackslashWord = "BACKSLASHCHAR";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-
 }  // namespace
 
 bool IsSingleFileContent(std::string_view content) {
@@ -48,6 +47,8 @@ std::optional<SingleFileParts> SplitSingleFileContent(std::string_view content) 
   return SingleFileParts{content.substr(kSingleFileMarker.size(), bar - kSingleFileMarker.size()),
                          content.substr(bar + 1)};
 }
+
+std::string_view FileNamePart(std::string_view path) { return path.substr(path.rfind('/') + 1); }
 
 std::string CleanSingleFileName(std::string_view name) {
   std::string cleaned(name);
