@@ -48,6 +48,8 @@ std::optional<SingleFileParts> SplitSingleFileContent(std::string_view content) 
                          content.substr(bar + 1)};
 }
 
+std::string_view FileNamePart(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
 std::string CleanSingleFileName(std::string_view name) {
   std::string cleaned(name);
   for (char& c : cleaned) {

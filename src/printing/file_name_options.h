@@ -28,6 +28,9 @@ struct SingleFileParts {
 // Splits a single-file content; empty when no "|" follows the marker.
 std::optional<SingleFileParts> SplitSingleFileContent(std::string_view content);
 
+// The file-name part of a path: everything after its last "/".
+std::string_view FileNamePart(std::string_view path);
+
 // A single file's name as it is written: every backslash and every "/" made "-".
 std::string CleanSingleFileName(std::string_view name);
 

@@ -1,21 +1,16 @@
 #include <memory>
 #include <string>
 
+#include "printing/file_name_options.h"
 #include "printing/image_options.h"
 #include "printing/job_printer.h"
 
 namespace zovk {
-namespace {
-
-std::string FileNamePart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-}  // namespace
-
 void JobPrinter::PrintImageFile(const std::string& path, int copies) {
   const std::unique_ptr<Picture> picture = pictures_.LoadPicture(path);
   const int width = picture->Width();
   const int height = picture->Height();
-  const std::string name = FileNamePart(path);
+  const std::string name(FileNamePart(path));
   // Nothing to scale: refused before the printer is touched.
   if (width <= 0 || height <= 0) {
     throw PrinterError("The image \"" + name + "\" has no pixels (" + std::to_string(width) + "x" +

@@ -60,28 +60,30 @@ std::string Join(const Runs& r, const std::vector<std::size_t>& blanks) {
 std::string JustifyPiece(std::string piece, std::int64_t width, Canvas& canvas) {
   const std::int64_t blank = canvas.TextWidth(" ");
   const std::int64_t limit = width - blank;
-  if (canvas.TextWidth(piece) > limit) return piece;
+  const std::int64_t start_width = canvas.TextWidth(piece);
+  if (start_width > limit) return piece;
   const std::string_view trimmed = TrimControls(piece);
   const Runs runs = SplitRuns(trimmed);
   if (runs.blanks.empty()) return std::string(trimmed);
 
   // The first k whose piece is wider than the limit. The widths grow with k; a blank's width
-  // makes a first guess that is usually right, checked from both sides.
+  // makes a first guess that is usually right. It is checked from below first, so that the
+  // piece measured last is usually the one returned (and drawn next).
   const auto piece_at = [&](std::size_t k) { return Join(runs, WidenedRuns(runs.blanks, k)); };
   const auto wide_at = [&](std::size_t k) { return canvas.TextWidth(piece_at(k)) > limit; };
   std::size_t guess = 1;
   if (blank > 0) {
-    const std::int64_t missing = limit - canvas.TextWidth(trimmed);
+    const auto trimmed_bytes = static_cast<std::int64_t>(piece.size() - trimmed.size());
+    const std::int64_t missing = limit - (start_width - trimmed_bytes * blank);
     guess = static_cast<std::size_t>(
         std::clamp<std::int64_t>(missing / blank + 1, 1, static_cast<std::int64_t>(kMaxJustifyBlanks)));
   }
   std::size_t narrow = 0;  // the largest k known not to be wide (0: none checked)
   std::size_t wide = 0;    // the smallest k known to be wide
-  if (wide_at(guess)) {
-    wide = guess;
-    if (guess > 1) (wide_at(guess - 1) ? wide : narrow) = guess - 1;
+  if (guess > 1 && wide_at(guess - 1)) {
+    wide = guess - 1;
   } else {
-    narrow = guess;
+    narrow = guess - 1;
     for (std::size_t step = 1; wide == 0; step *= 2) {
       const std::size_t next = std::min(narrow + step, kMaxJustifyBlanks);
       if (next == narrow) return piece_at(narrow);  // the bound: as wide as it gets

@@ -25,7 +25,7 @@ void JobPrinter::SetPaperSizeByName() {
       processes_.ReadToolOutput({"lpoptions", "-p", QueueName(name), "-l"});
   const PaperChoice choice = FindPaperChoice(lines, JobPaperName);
   const auto refuse = [&](const std::string& error) {
-    ui_.MessageBox(ErrorCaption, "Printer Name: \"" + name + "\" - Error: " + error, MessageKind::kError);
+    ShowError("Printer Name: \"" + name + "\" - Error: " + error);
     Close();
   };
   switch (choice.kind) {

@@ -1,7 +1,5 @@
 #include <cstdint>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "platform/strict_split.h"
 #include "platform/temp_files.h"
 #include "printing/device_units.h"
+#include "printing/file_name_options.h"
 #include "printing/job_printer.h"
 #include "printing/text_job_settings.h"
 #include "printing/text_layout.h"
@@ -17,14 +16,6 @@
 
 namespace zovk {
 namespace {
-
-std::string FileNamePart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-std::string ReadTextFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) throw FileError("Unable to open file \"" + path + "\"");
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 int ToCanvasUnits(std::int64_t value) {
   if (value < INT32_MIN || value > INT32_MAX) throw PrinterError("The text lies outside the page");
@@ -36,11 +27,11 @@ int ToCanvasUnits(std::int64_t value) {
 void JobPrinter::PrintTextFile(const std::string& path, int copies) {
   try {
     printer_.SetCopies(copies);
-    printer_.SetTitle(FileNamePart(path));
+    printer_.SetTitle(std::string(FileNamePart(path)));
     if (!JobTrayName.empty()) printer_.SetBinName(JobTrayName);
     SetPaperSizeByName();
     // The file stays one text; its lines are cut out one at a time.
-    const std::string text = ReadTextFile(path);
+    const std::string text = ReadWholeFile(path);
     size_t pos = 0;
     std::string_view line;
     if (!NextLine(text, pos, line)) throw std::out_of_range(ListIndexError(0));
@@ -78,8 +69,7 @@ void JobPrinter::PrintTextFile(const std::string& path, int copies) {
   } catch (const std::exception& e) {
     // Nothing of a failed document reaches the printer.
     if (printer_.Printing()) printer_.Abort();
-    ui_.MessageBox(ErrorCaption, "Printer Name: \"" + printer_.PrinterName() + "\" - Error: " + e.what(),
-                   MessageKind::kError);
+    ShowError("Printer Name: \"" + printer_.PrinterName() + "\" - Error: " + e.what());
     Close();
   }
 }

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,11 +70,10 @@ class FileGroups : public PrintingTest {
 };
 
 TEST_F(FileGroups, EveryTopLevelNameInOrderWithItsOptions) {
-  fp.pictures.any_size = {40, 20};
   form.PrintFileGroup(Group({
       File("b.pdf", "b"),
       File("A.pdf", "a"),
-      File("c.png", "not an image"),
+      File("c.wtxt", "0|0|Sans|10|0|0|0|0|#000|1|1|1|1\ndrawn on the canvas\n"),
       File(".hidden", "h"),
       File("docs/a.pdf", "inside"),
       File("02PFC=2_PRINT_TO_Front Desk.pdf", "two"),
@@ -89,9 +89,9 @@ TEST_F(FileGroups, EveryTopLevelNameInOrderWithItsOptions) {
                 "Front_Desk z.txt 1",
             }));
   EXPECT_TRUE(MessageTexts().empty());
+  const auto& events = fp.printer.events;
+  EXPECT_NE(std::find(events.begin(), events.end(), "Text 600,600 drawn on the canvas"), events.end());
   const std::string dir = GroupDir();
-  EXPECT_EQ(fp.pictures.loads,
-            std::vector<std::string>{dir + "/c.png"});  // on the canvas, between b and docs
   EXPECT_EQ(Runs()[1].back(), dir + "/02PFC=2_PRINT_TO_Front Desk.pdf");
   EXPECT_EQ(ReadFile(dir + "/docs/a.pdf"), "inside");
   EXPECT_EQ(dir.substr(0, dir.size() - 4), temp_dir_ + "/ZOVK4-" + fs::path(dir).stem().string().substr(6));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "integration/canvas_fixture.h"
 #include "platform/posix_process.h"
 #include "support/cups_sandbox.h"
 #include "support/job_records.h"
@@ -124,6 +125,41 @@ TEST_F(PrintRoad, FilesAGroupAndAPdfJobFromOneContainer) {
   EXPECT_EQ(names[1], names[0] + ".dir");
   EXPECT_EQ(names[2], "job.wpdf");
   EXPECT_EQ(names[3], "report.pdf");
+}
+
+TEST_F(PrintRoad, TextAndImageJobsDrawnOnTheCanvas) {
+  ZOVK_REQUIRE_TOOLS("pdfinfo", "pdftotext", "pdfimages");
+  const std::string png = MakeImage(temp_->path() + "/made.png", 40, 20, "png");
+  const std::vector<std::string> records{
+      JobRecordBytes("zovPF:letterPFC=2.wtxt|0|0|DejaVu Sans|12|0|0|0|0|#000000|1|1|1|1\r\n"
+                     "Hello from the road\r\n",
+                     0),
+      JobRecordBytes("zovPF:photoPW=2PH=1.png|" + png, 1, "office|0|def|def"),
+  };
+  app_->SetAnswer("/canvas", {.body = JobGroupContainer(records)});
+  EXPECT_EQ(RunJob("/canvas"), 0);
+
+  const auto text_ids = cups_->JobIds("capture");
+  ASSERT_EQ(text_ids.size(), 1u);
+  const auto text = cups_->WaitForCapture("capture", text_ids[0]);
+  EXPECT_EQ(text.copies, 2);
+  const std::string text_pdf = temp_->path() + "/text.pdf";
+  WriteFile(text_pdf, text.bytes);
+  EXPECT_EQ(PdfInfo(text_pdf, "Title"), "letter.wtxt");
+  const auto words = PdfWords(text_pdf);
+  ASSERT_EQ(words.size(), 4u);
+  EXPECT_EQ(words[0].text, "Hello");
+  EXPECT_NEAR(words[0].x_min, 72.0, 0.1);
+  EXPECT_NEAR(words[0].y_min, 72.0, 0.1);
+
+  const auto image_ids = cups_->JobIds("office");
+  ASSERT_EQ(image_ids.size(), 1u);
+  const std::string image_pdf = temp_->path() + "/image.pdf";
+  WriteFile(image_pdf, cups_->WaitForCapture("office", image_ids[0]).bytes);
+  const auto images = PdfImages(image_pdf);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].width, 40);
+  EXPECT_EQ(images[0].x_ppi, 20) << "40 pixels stretched over 2 inches";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -76,7 +77,7 @@ TEST_F(FileJobs, SingleFileWrittenCleanedAndDispatchedByExtension) {
        LprFile(1, "Office_Laser", Temp("x_PRINT_TO_Front Desk.ps")),
        {}},
       {"../../etc/x.txt", "..-..-etc-x.txt", LprFile(1, "Office_Laser", Temp("..-..-etc-x.txt")), {}},
-      // On the canvas: the text job reads the data as its settings line and refuses it.
+      // Drawn on the canvas: this text job's settings line "data|with|bars" has no alignment.
       {"a/b\\c.wtxt",
        "a-b-c.wtxt",
        {},
@@ -84,7 +85,7 @@ TEST_F(FileJobs, SingleFileWrittenCleanedAndDispatchedByExtension) {
       {"photoPFC=2.PNG", "photo.PNG", {}, {}},
       {"$(id);`x`.txt", "$(id);`x`.txt", LprFile(1, "Office_Laser", Temp("$(id);`x`.txt")), {}},
   };
-  fp.pictures.sizes[Temp("photo.PNG")] = {40, 20};
+  fp.pictures.sizes[Temp("photo.PNG")] = {4, 2};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fp.processes.runs.clear();
@@ -98,7 +99,11 @@ TEST_F(FileJobs, SingleFileWrittenCleanedAndDispatchedByExtension) {
     }
     EXPECT_EQ(MessageTexts(), c.messages);
   }
-  EXPECT_EQ(fp.pictures.loads, std::vector<std::string>{Temp("photo.PNG")});
+  const auto& events = fp.printer.events;
+  EXPECT_NE(std::find(events.begin(), events.end(), "Title a-b-c.wtxt"), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "Title photo.PNG"), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), "Copies 2"), events.end());
+  EXPECT_TRUE(fp.run.Terminating());           // the text job's failure ends the run
   EXPECT_TRUE(fp.printer.selections.empty());  // a single file never selects a printer itself
 }
 

@@ -201,7 +201,8 @@ TEST_F(TextJobs, FailuresAbortTheDocumentAndEndTheRun) {
 
 TEST_F(TextJobs, FailuresOutsideTheFileAreReportedTheSameWay) {
   form.PrintTextFile(temp_dir_ + "/missing.wtxt", 1);
-  EXPECT_EQ(MessageTexts(), Events{Error("Unable to open file \"" + temp_dir_ + "/missing.wtxt\"")});
+  EXPECT_EQ(MessageTexts(), Events{Error("Unable to open file \"" + temp_dir_ +
+                                         "/missing.wtxt\": No such file or directory")});
 
   fp.ui.messages.clear();
   fp.printer.fail_end_doc = "The printer is gone";

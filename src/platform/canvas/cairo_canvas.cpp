@@ -53,9 +53,14 @@ void CairoCanvas::SetFont(const CanvasFont& font) {
     pango_attr_list_insert(attributes.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
   if (font.strike_out) pango_attr_list_insert(attributes.get(), pango_attr_strikethrough_new(TRUE));
   pango_layout_set_attributes(layout_, attributes.get());
+  text_.clear();
+  pango_layout_set_text(layout_, "", 0);
 }
 
 void CairoCanvas::SetText(std::string_view text) {
+  // A text measured last is often drawn next: the layout keeps its shaping.
+  if (text == text_) return;
+  text_.assign(text);
   // Pango takes valid UTF-8 only; a stray byte becomes U+FFFD instead of a warning and no text.
   gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
   pango_layout_set_text(layout_, valid, -1);

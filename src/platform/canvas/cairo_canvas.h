@@ -38,6 +38,7 @@ class CairoCanvas : public Canvas {
   double x_stretch_;
   PangoContext* context_ = nullptr;
   PangoLayout* layout_ = nullptr;
+  std::string text_;  // the text the layout holds, as it was given
   CanvasFont font_;
 };
 
