@@ -117,12 +117,10 @@ class FakePictureLoader : public PictureLoader {
   std::unique_ptr<Picture> LoadPicture(const std::string& path) override {
     loads.push_back(path);
     const auto it = sizes.find(path);
-    if (it != sizes.end()) return std::make_unique<FakePicture>(it->second.first, it->second.second);
-    if (any_size) return std::make_unique<FakePicture>(any_size->first, any_size->second);
-    throw PrinterError("Failed to load image \u201c" + path + "\u201d");
+    if (it == sizes.end()) throw PrinterError("Failed to load image \u201c" + path + "\u201d");
+    return std::make_unique<FakePicture>(it->second.first, it->second.second);
   }
   std::map<std::string, std::pair<int, int>> sizes;
-  std::optional<std::pair<int, int>> any_size;  // for every other path; unset: unreadable
   std::vector<std::string> loads;
 };
 
