@@ -44,13 +44,6 @@ std::int32_t InchesToPoints(std::string_view value) {
   return static_cast<std::int32_t>(points);
 }
 
-const std::string& Field(const std::vector<std::string>& fields, size_t index) {
-  if (index >= fields.size()) {
-    throw std::out_of_range("List index (" + std::to_string(index) + ") out of bounds");
-  }
-  return fields[index];
-}
-
 }  // namespace
 
 PaperRect ParseCustomPaperSize(std::string_view text) {
@@ -88,10 +81,10 @@ std::vector<std::string> PdfJobOptions(std::string_view header, const std::strin
   if (!media.empty()) options.insert(options.end(), {"-o", media});
 
   const std::vector<std::string> fields = StrictSplit(header, '|');
-  const std::string& ranges = Field(fields, 2);
+  const std::string& ranges = FieldAt(fields, 2);
   if (!ranges.empty() && ranges != "A") options.insert(options.end(), {"-o", "page-ranges=" + ranges});
-  if (Field(fields, 3) == "1") options.insert(options.end(), {"-o", "outputorder=reverse"});
-  switch (StrToInt(Field(fields, 4))) {
+  if (FieldAt(fields, 3) == "1") options.insert(options.end(), {"-o", "outputorder=reverse"});
+  switch (StrToInt(FieldAt(fields, 4))) {
     case 0:
       options.insert(options.end(), {"-o", "orientation-requested=3"});
       break;
