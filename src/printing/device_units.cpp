@@ -36,4 +36,21 @@ std::int32_t RoundHalfEven(double value) {
 
 std::int32_t InchesToDeviceUnits(double inches, int dpi) { return RoundHalfEven(inches * dpi); }
 
+std::string_view MarkerValueText(std::string_view text, std::string_view marker) {
+  const size_t at = text.find(marker);
+  if (at == std::string_view::npos) return {};
+  const size_t start = at + marker.size();
+  size_t end = start;
+  bool point = false;
+  for (; end < text.size(); ++end) {
+    const char c = text[end];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c < '0' || c > '9') {
+      break;
+    }
+  }
+  return text.substr(start, end - start);
+}
+
 }  // namespace zovk
