@@ -1,6 +1,15 @@
 #include "platform/strict_split.h"
 
+#include <stdexcept>
+
+#include "app_texts.h"
+
 namespace zovk {
+
+const std::string& FieldAt(const std::vector<std::string>& fields, std::size_t index) {
+  if (index >= fields.size()) throw std::out_of_range(ListIndexError(static_cast<long>(index)));
+  return fields[index];
+}
 
 std::vector<std::string> StrictSplit(std::string_view text, char delimiter) {
   constexpr char kQuote = '"';

@@ -2,8 +2,8 @@
 
 #include <cfenv>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <system_error>
 
@@ -35,6 +35,23 @@ std::int32_t RoundHalfEven(double value) {
     throw ConvertError(std::string("The value ") + text + " is out of range");
   }
   return static_cast<std::int32_t>(r);
+}
+
+std::string_view DecimalAfter(std::string_view text, std::string_view marker) {
+  const size_t at = text.find(marker);
+  if (at == std::string_view::npos) return {};
+  const size_t start = at + marker.size();
+  size_t end = start;
+  bool point = false;
+  for (; end < text.size(); ++end) {
+    const char c = text[end];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c < '0' || c > '9') {
+      break;
+    }
+  }
+  return text.substr(start, end - start);
 }
 
 std::int32_t InchesToDeviceUnits(double inches, int dpi) { return RoundHalfEven(inches * dpi); }

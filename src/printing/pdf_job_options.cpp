@@ -6,28 +6,10 @@
 
 #include "platform/int_text.h"
 #include "platform/strict_split.h"
+#include "printing/device_units.h"
 
 namespace zovk {
 namespace {
-
-// The value text after `marker`: digits, and one "." at most.
-std::string_view MarkerValue(std::string_view text, std::string_view marker) {
-  const size_t at = text.find(marker);
-  if (at == std::string_view::npos) return {};
-  const size_t start = at + marker.size();
-  size_t end = start;
-  bool point = false;
-  while (end < text.size()) {
-    const char c = text[end];
-    if (c == '.' && !point) {
-      point = true;
-    } else if (c < '0' || c > '9') {
-      break;
-    }
-    ++end;
-  }
-  return text.substr(start, end - start);
-}
 
 std::int32_t InchesToPoints(std::string_view value) {
   if (value.empty()) return 0;
@@ -44,22 +26,15 @@ std::int32_t InchesToPoints(std::string_view value) {
   return static_cast<std::int32_t>(points);
 }
 
-const std::string& Field(const std::vector<std::string>& fields, size_t index) {
-  if (index >= fields.size()) {
-    throw std::out_of_range("List index (" + std::to_string(index) + ") out of bounds");
-  }
-  return fields[index];
-}
-
 }  // namespace
 
 PaperRect ParseCustomPaperSize(std::string_view text) {
   PaperRect r;
-  const std::string_view width = MarkerValue(text, "PW=");
+  const std::string_view width = DecimalAfter(text, "PW=");
   r.right = InchesToPoints(width);
-  if (!width.empty()) r.bottom = InchesToPoints(MarkerValue(text, "PH="));
-  r.left = InchesToPoints(MarkerValue(text, "PX="));
-  r.top = InchesToPoints(MarkerValue(text, "PY="));
+  if (!width.empty()) r.bottom = InchesToPoints(DecimalAfter(text, "PH="));
+  r.left = InchesToPoints(DecimalAfter(text, "PX="));
+  r.top = InchesToPoints(DecimalAfter(text, "PY="));
   return r;
 }
 
@@ -88,10 +63,10 @@ std::vector<std::string> PdfJobOptions(std::string_view header, const std::strin
   if (!media.empty()) options.insert(options.end(), {"-o", media});
 
   const std::vector<std::string> fields = StrictSplit(header, '|');
-  const std::string& ranges = Field(fields, 2);
+  const std::string& ranges = FieldAt(fields, 2);
   if (!ranges.empty() && ranges != "A") options.insert(options.end(), {"-o", "page-ranges=" + ranges});
-  if (Field(fields, 3) == "1") options.insert(options.end(), {"-o", "outputorder=reverse"});
-  switch (StrToInt(Field(fields, 4))) {
+  if (FieldAt(fields, 3) == "1") options.insert(options.end(), {"-o", "outputorder=reverse"});
+  switch (StrToInt(FieldAt(fields, 4))) {
     case 0:
       options.insert(options.end(), {"-o", "orientation-requested=3"});
       break;
