@@ -294,5 +294,22 @@ TEST_F(CanvasJobsCups, OddTextStillPrintsAndBrokenSettingsPrintNothing) {
   EXPECT_EQ(cups_->JobIds("raw").size(), 1u) << "the aborted document never reached CUPS";
 }
 
+TEST_F(CanvasJobsCups, AMegabyteWordWithoutBlanksPrintsOnItsOwnLine) {
+  const std::string word(1 << 20, 'w');
+  form_->PrintTextFile(Write("long.wtxt", "0|3|DejaVu Sans|10|0|0|0|0|#000|1|1|1|1\n" + word + "\nafter\n"),
+                       1);
+  EXPECT_TRUE(Messages().empty());
+  const std::string pdf = OnlyDocument("raw");
+  EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");
+  const auto words = PdfWords(pdf);
+  ASSERT_EQ(words.size(), 2u);
+  // It starts at the margin and runs off the page: only what lies on the page is read back.
+  EXPECT_EQ(words[0].text, std::string(words[0].text.size(), 'w'));
+  EXPECT_GT(words[0].text.size(), 50u);
+  EXPECT_NEAR(words[0].x_min, 72.0, 0.1);
+  EXPECT_EQ(words[1].text, "after");
+  EXPECT_GT(words[0].y_min, 72.5) << "an empty line comes before the over-long word";
+}
+
 }  // namespace
 }  // namespace zovk::testing
