@@ -1,5 +1,5 @@
-// The printer description of every queue of the running CUPS, against the bare "lpoptions" runs
-// it has to make (two per queue), alternated in the same run. Run through bench/inventory.sh.
+// The printer description of every queue of the running CUPS, against the same "lpoptions" runs
+// one after another (two per queue), alternated in the same run. Run through bench/inventory.sh.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
   const double d = Median(describe_ms), t = Median(tools_ms);
   std::printf("printers: %zu, lpoptions runs: %zu, rounds: %d, payload: %zu bytes Base64\n", queues.size(),
               2 * queues.size(), rounds, json_size);
-  std::printf("description: %.1f ms median; lpoptions runs alone: %.1f ms median\n", d, t);
-  std::printf("ratio: %.3fx (goal <= 1.1x)\n", d / t);
+  std::printf("description: %.1f ms median; the same lpoptions runs one after another: %.1f ms median\n", d,
+              t);
+  std::printf("ratio: %.3fx (goal <= 0.35x: the runs go side by side)\n", d / t);
   return 0;
 }

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Printer description of 50 sandbox queues as a ratio to the 100 "lpoptions" runs it makes.
+# Printer description of 50 sandbox queues as a ratio to its 100 "lpoptions" runs made one after another.
 #   bench/inventory.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -12,12 +12,11 @@ namespace zovk {
 namespace {
 
 // The default report of an exception that reached start-up. When even the message box cannot
-// show (no display), the message goes to standard error.
+// show (no display), the Ui has written the message to standard error; the reason follows.
 void ReportException(Ui& ui, const std::string& message) {
   try {
     ui.MessageBox(AppTitle, message, MessageKind::kError);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zovk4: %s\n", message.c_str());
     if (message != e.what()) std::fprintf(stderr, "zovk4: %s\n", e.what());
   }
 }

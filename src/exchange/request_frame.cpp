@@ -13,6 +13,13 @@ constexpr unsigned kFallbackLadder[] = {kTls12, kTls1, kTls11, kSsl3, kSsl2};
 
 }  // namespace
 
+std::string TlsServerName(const std::string& url) {
+  const UrlParts parts = SplitUrl(url);
+  if ((parts.protocol == "https" || parts.protocol == "HTTPS") && !IsIPv4Address(parts.host))
+    return parts.host;
+  return {};
+}
+
 RequestFrame::RequestFrame(HttpClientFactory& http, const std::string& url, int socket_timeout_ms)
     : client_(http.Create()) {
   const UrlParts parts = SplitUrl(url);
@@ -20,6 +27,8 @@ RequestFrame::RequestFrame(HttpClientFactory& http, const std::string& url, int 
     client_->SetVersions(kTls10To12);
     client_->SetServerName(parts.host);
   }
+  // A redirect to another host names that host, by the same rule.
+  client_->SetServerNameRule(&TlsServerName);
   client_->SetSocketTimeout(socket_timeout_ms);
   client_->SetUserAgent(UserAgent);
   client_->SetUseCompression(true);

@@ -9,6 +9,10 @@
 
 namespace zovk {
 
+// The TLS server name for `url`: its host when the protocol is written "https" or "HTTPS" and
+// the host is no IPv4 literal; otherwise none ("").
+std::string TlsServerName(const std::string& url);
+
 // One exchange with the web application: the client set up for the URL, the proxy, the
 // attempts with their TLS fallback ladder, and the release of the client.
 class RequestFrame {

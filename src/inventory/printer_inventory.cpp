@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app_texts.h"
+#include "inventory/lpoptions_runs.h"
 #include "platform/base64.h"
 #include "platform/strict_split.h"
 #include "platform/temp_files.h"
@@ -18,6 +19,9 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return AsciiIStartsWith(text, prefix);
 }
 bool ContainsNoCase(std::string_view text, std::string_view word) { return AsciiIContains(text, word); }
+
+// CUPS writes "true" or "false"; anything else is taken as not shared.
+bool IsTrueText(std::string_view text) { return text.size() == 4 && StartsWithNoCase(text, "true"); }
 
 void DropLastComma(std::string& text) {
   if (!text.empty() && text.back() == ',') text.pop_back();
@@ -77,7 +81,8 @@ std::string DescribePrinter(const std::string& name, bool is_default, int hres, 
         port = token.substr(kDeviceUri.size());
         out += "\"portName\":\"" + JsonEscape(port) + "\",";
       } else if (StartsWithNoCase(token, kShared)) {
-        out += "\"isShared\":" + token.substr(kShared.size()) + ",";
+        out += std::string("\"isShared\":") + (IsTrueText(token.substr(kShared.size())) ? "true" : "false") +
+               ",";
       } else if (StartsWithNoCase(token, kState)) {
         out +=
             std::string("\"isConnected\":") + (token.substr(kState.size()) == "5" ? "false" : "true") + ",";
@@ -113,28 +118,24 @@ std::string GetPrintersInfoBase64(Printer& printer, ProcessRunner& processes) {
     printer.SetPrinterIndex(-1);
     const std::string default_name = printer.PrinterName();
     const size_t count = printer.Printers().size();
+    std::vector<std::string> queues;
+    for (size_t i = 0; i < count; ++i) queues.push_back(QueueName(printer.Printers().at(i)));
+    // "-p", not "-d": "-d" would also make each printer the user's default in turn.
+    LpoptionsRuns runs(processes, std::move(queues));
     for (size_t i = 0; i < count; ++i) {
       current = printer.Printers().at(i);
       printer.SetPrinterIndex(static_cast<int>(i));
-      const std::string queue = QueueName(current);
-      // "-p", not "-d": "-d" would also make each printer the user's default in turn.
-      const std::vector<std::string> option_lines =
-          processes.ReadToolOutput({"lpoptions", "-p", queue, "-l"});
-      const std::vector<std::string> attribute_lines = processes.ReadToolOutput({"lpoptions", "-p", queue});
-      if (attribute_lines.empty()) throw std::out_of_range(ListIndexError(0));
-      const std::vector<std::string> tokens = StrictSplit(attribute_lines[0], ' ');
-      text += DescribePrinter(current, current == default_name, printer.XDPI(), printer.YDPI(), option_lines,
-                              tokens);
+      const LpoptionsOutput output = runs.Get(i);
+      if (output.attribute_lines.empty()) throw std::out_of_range(ListIndexError(0));
+      const std::vector<std::string> tokens = StrictSplit(output.attribute_lines[0], ' ');
+      text += DescribePrinter(current, current == default_name, printer.XDPI(), printer.YDPI(),
+                              output.option_lines, tokens);
     }
     DropLastComma(text);
     text += ']';
   } catch (const std::exception& e) {
-    std::string message;
-    for (const char c : std::string_view(e.what())) {
-      if (c == '"') message += '\\';
-      message += c;
-    }
-    text = "[{\"Error\":\"Printer Name: " + current + " - Error: " + message + "\"}]";
+    text =
+        "[{\"Error\":\"Printer Name: " + JsonEscape(current) + " - Error: " + JsonEscape(e.what()) + "\"}]";
   }
   return EncodeBase64(text);
 }
@@ -166,7 +167,14 @@ std::string JsonEscape(const std::string& text) {
         out += "\\t";
         break;
       default:
-        out += c;
+        if (const auto byte = static_cast<unsigned char>(c); byte < 0x20) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += kHex[byte >> 4];
+          out += kHex[byte & 0xfu];
+        } else {
+          out += c;
+        }
     }
   }
   return out;

@@ -3,6 +3,7 @@
 #include <cups/ppd.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/cups_ppd.h"
 #include "platform/cups_support.h"
@@ -33,6 +34,23 @@ QueuePaper SchedulerDefault(const char* queue) {
   const double length = media->length * kPointsPerHundredthMm;
   const std::string keyword = media->ppd ? media->ppd : name;
   return QueuePaper{keyword, keyword, width, length, 0, 0, width, length};
+}
+
+// The paper the user saved for the queue (lpoptions "PageSize" or "media", a keyword or a PWG
+// name) replaces the PPD's default. By hand rather than cupsMarkOptions, which leaks in libcups 2.4.
+void MarkSavedPaper(ppd_file_t* ppd, ppd_option_t* page_size, const cups_dest_t& dest) {
+  if (!page_size) return;
+  for (const char* name : {"media", "PageSize"}) {
+    const char* value = cupsGetOption(name, dest.num_options, dest.options);
+    if (!value) continue;
+    std::string paper(value, std::strcspn(value, ","));
+    if (!ppdFindChoice(page_size, paper.c_str())) {
+      pwg_media_t* media = pwgMediaForPWG(paper.c_str());
+      if (!media || !media->ppd || !ppdFindChoice(page_size, media->ppd)) continue;
+      paper = media->ppd;
+    }
+    ppdMarkOption(ppd, "PageSize", paper.c_str());
+  }
 }
 
 }  // namespace
@@ -70,8 +88,9 @@ QueueMedia ReadQueueMedia(const cups_dest_t& dest) {
   }
   media.has_ppd = true;
   ppdMarkDefaults(ppd.get());
-  cupsMarkOptions(ppd.get(), dest.num_options, dest.options);
-  if (ppd_option_t* option = ppdFindOption(ppd.get(), "PageSize")) {
+  ppd_option_t* page_size = ppdFindOption(ppd.get(), "PageSize");
+  MarkSavedPaper(ppd.get(), page_size, dest);
+  if (ppd_option_t* option = page_size) {
     for (int i = 0; i < option->num_choices; ++i) {
       const ppd_choice_t& choice = option->choices[i];
       if (std::strcmp(choice.choice, "Custom") == 0) continue;

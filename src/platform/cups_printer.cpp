@@ -11,6 +11,7 @@
 #include "platform/cups_job.h"
 #include "platform/cups_ppd.h"
 #include "platform/cups_support.h"
+#include "platform/text.h"
 
 namespace zovk {
 namespace {
@@ -42,7 +43,7 @@ std::optional<Resolution> FromPpd(const std::string& queue) {
 }  // namespace
 
 std::optional<Resolution> ParseCupsResolution(std::string_view text) {
-  const std::string lower = Lower(text);
+  const std::string lower = AsciiLower(text);
   bool per_cm = false;
   std::string_view rest = lower;
   if (rest.ends_with("dpi")) {
@@ -181,7 +182,7 @@ void CupsPrinter::LoadSchedulerResolutions() {
   bool is_class = false;
   auto flush = [&] {
     // A class has no PPD or resolution of its own: its members' PPD answers for it.
-    if (!name.empty() && !is_class) (*scheduler_resolutions_)[Lower(name)] = resolution;
+    if (!name.empty() && !is_class) (*scheduler_resolutions_)[AsciiLower(name)] = resolution;
     name.clear();
     resolution.reset();
     is_class = false;
@@ -219,7 +220,7 @@ Resolution CupsPrinter::SelectedResolution() {
   }
   if (!found) {
     if (!scheduler_resolutions_) LoadSchedulerResolutions();
-    const auto listed = scheduler_resolutions_->find(Lower(dest.name));
+    const auto listed = scheduler_resolutions_->find(AsciiLower(dest.name));
     if (listed != scheduler_resolutions_->end()) {
       found = listed->second;
     } else {

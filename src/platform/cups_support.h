@@ -23,7 +23,4 @@ using DestInfoPtr = std::unique_ptr<cups_dinfo_t, DestInfoFree>;
 // The text of libcups' last error.
 std::string CupsError();
 
-// Queue names are case-insensitive.
-std::string Lower(std::string_view text);
-
 }  // namespace zovk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,11 +10,16 @@
 
 namespace zovk {
 
+inline constexpr std::size_t kMaxResponseBodyBytes = std::size_t{1} << 30;  // 1 GiB
+
 // Settings of the factory that the program leaves at their defaults; tests use them to reach
 // their local servers under other names.
 struct CurlHttpOptions {
   // CURLOPT_RESOLVE entries, e.g. "zovk.test:8443:127.0.0.1".
   std::vector<std::string> resolve;
+  // The body string a request appends to never grows past this (decoded bytes); a response that
+  // would pass it is stopped and the attempt raises.
+  std::size_t max_body_bytes = kMaxResponseBodyBytes;
 };
 
 // HttpClient on libcurl with OpenSSL.

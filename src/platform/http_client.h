@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,10 @@ class HttpClient {
   virtual unsigned Versions() const = 0;
   // Sends `host` as the TLS server name. Without this call no server name goes out.
   virtual void SetServerName(const std::string& host) = 0;
+  // The TLS server name for a host reached through a redirect: the rule gets the URL then
+  // contacted and gives the name to send ("" for none). Without a rule none goes out there.
+  using ServerNameRule = std::function<std::string(const std::string& url)>;
+  virtual void SetServerNameRule(ServerNameRule rule) = 0;
   // Inactivity limit of one socket operation.
   virtual void SetSocketTimeout(int milliseconds) = 0;
   virtual void SetUserAgent(const std::string& user_agent) = 0;
@@ -51,8 +56,7 @@ class HttpClient {
   // Each appends the response body to `body` and returns the status code; raises HttpError.
   virtual int Get(const std::string& url, std::string& body) = 0;
   // An application/x-www-form-urlencoded POST of `fields` (name, value).
-  virtual int PostForm(const std::string& url,
-                       const std::vector<std::pair<std::string, std::string>>& fields,
+  virtual int PostForm(const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields,
                        std::string& body) = 0;
 
   // Header lines ("Name: value") of the last response only.

@@ -1,7 +1,10 @@
 #include "platform/lazy_gtk_ui.h"
 
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 
+#include "app_texts.h"
 #include "platform/module_loader.h"
 
 namespace zovk {
@@ -17,6 +20,18 @@ Factory LoadFactory() {
   }
 }
 
+// What a window would have shown, on standard error, with line breaks as LF.
+void WriteToStandardError(const std::string& caption, const std::string& text) {
+  std::string out = "zovk4: " + caption + ":" + (text.find('\n') == std::string::npos ? " " : "\n");
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  out += '\n';
+  std::fwrite(out.data(), 1, out.size(), stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 LazyGtkUi::~LazyGtkUi() = default;
@@ -29,12 +44,24 @@ Ui& LazyGtkUi::Loaded() {
   return *ui_;
 }
 
+// When the window cannot be shown (no display, no module), its text goes to standard error
+// before the failure passes on, so the user's message is never lost.
 void LazyGtkUi::MessageBox(const std::string& caption, const std::string& text, MessageKind kind) {
-  Loaded().MessageBox(caption, text, kind);
+  try {
+    Loaded().MessageBox(caption, text, kind);
+  } catch (...) {
+    WriteToStandardError(caption, text);
+    throw;
+  }
 }
 
 void LazyGtkUi::ShowErrorReportWindow(const std::string& report_text) {
-  Loaded().ShowErrorReportWindow(report_text);
+  try {
+    Loaded().ShowErrorReportWindow(report_text);
+  } catch (...) {
+    WriteToStandardError(ErrorReportTitle, report_text);
+    throw;
+  }
 }
 
 std::optional<PrintDialogChoice> LazyGtkUi::ShowPrintDialog() {

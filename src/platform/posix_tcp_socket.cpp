@@ -78,9 +78,14 @@ int ConnectOne(const addrinfo& ai, Clock::time_point deadline, int& fd) {
   return 0;
 }
 
+// "600 s", or "250 ms" for limits that are no whole number of seconds.
+std::string DurationText(int ms) {
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
 class PosixTcpSocket : public TcpSocket {
  public:
-  PosixTcpSocket() = default;
+  explicit PosixTcpSocket(int send_inactivity_ms) : send_inactivity_ms_(send_inactivity_ms) {}
   ~PosixTcpSocket() override { Close(true); }
   PosixTcpSocket(const PosixTcpSocket&) = delete;
   PosixTcpSocket& operator=(const PosixTcpSocket&) = delete;
@@ -97,16 +102,30 @@ class PosixTcpSocket : public TcpSocket {
     return err;
   }
 
+  // Hands the data over as the peer takes it. Each wait for room may last the inactivity limit;
+  // a peer that accepted the connection and stops reading ends the send with SocketError.
   void Send(std::string_view data) override {
     if (fd_ < 0) return;
     size_t done = 0;
+    auto last_progress = Clock::now();
     while (done < data.size()) {
-      const ssize_t n = ::send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return;
+      const ssize_t n = ::send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+        last_progress = Clock::now();
+        continue;
       }
-      done += static_cast<size_t>(n);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
+      const auto idle =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_progress).count();
+      if (idle >= send_inactivity_ms_) {
+        throw SocketError(ETIMEDOUT, "The printer took no data for " + DurationText(send_inactivity_ms_) +
+                                         "; sending stopped after " + std::to_string(done) + " of " +
+                                         std::to_string(data.size()) + " bytes");
+      }
+      pollfd p{fd_, POLLOUT, 0};
+      if (::poll(&p, 1, static_cast<int>(send_inactivity_ms_ - idle)) < 0 && errno != EINTR) return;
     }
     sent_all_ = true;
   }
@@ -135,12 +154,15 @@ class PosixTcpSocket : public TcpSocket {
     ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
   }
 
+  const int send_inactivity_ms_;
   int fd_ = -1;
   bool sent_all_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<TcpSocket> PosixTcpSocketFactory::Create() { return std::make_unique<PosixTcpSocket>(); }
+std::unique_ptr<TcpSocket> PosixTcpSocketFactory::Create() {
+  return std::make_unique<PosixTcpSocket>(send_inactivity_ms_);
+}
 
 }  // namespace zovk

@@ -41,6 +41,9 @@ class ProcessRunner {
   // line; a final line break adds no empty line). Standard error and the exit status are
   // ignored. Raises ProcessError when the program cannot be started.
   virtual std::vector<std::string> ReadToolOutput(const std::vector<std::string>& argv) = 0;
+
+  // True when several threads may call ReadToolOutput at the same time.
+  virtual bool ConcurrentReadsSafe() const { return false; }
 };
 
 // Splits tool output into lines as ReadToolOutput describes.

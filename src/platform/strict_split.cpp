@@ -6,11 +6,6 @@
 
 namespace zovk {
 
-const std::string& FieldAt(const std::vector<std::string>& fields, std::size_t index) {
-  if (index >= fields.size()) throw std::out_of_range(ListIndexError(static_cast<long>(index)));
-  return fields[index];
-}
-
 std::vector<std::string> StrictSplit(std::string_view text, char delimiter) {
   constexpr char kQuote = '"';
   std::vector<std::string> fields;
@@ -48,6 +43,11 @@ std::vector<std::string> StrictSplit(std::string_view text, char delimiter) {
     not_first = true;
   }
   return fields;
+}
+
+const std::string& FieldAt(const std::vector<std::string>& fields, std::size_t index) {
+  if (index >= fields.size()) throw std::out_of_range(ListIndexError(static_cast<long>(index)));
+  return fields[index];
 }
 
 }  // namespace zovk

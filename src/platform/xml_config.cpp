@@ -61,10 +61,33 @@ void WriteAll(int fd, const char* data, size_t size, const std::string& path) {
   }
 }
 
+// The file a store replaces: `path`, or when that is a symbolic link (a dotfile manager's), the
+// file it leads to, so that the link stays and its target gets the new content.
+std::string ReplacedFile(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) {
+      throw XmlConfigError("Cannot follow the settings file link \"" + current + "\"");
+    }
+    target.resize(static_cast<size_t>(n));
+    if (target.empty() || target[0] != '/') {
+      const size_t slash = current.rfind('/');
+      if (slash != std::string::npos) target = current.substr(0, slash + 1) + target;
+    }
+    current = target;
+  }
+  throw XmlConfigError("Cannot follow the settings file link \"" + path + "\": " + ErrnoText(ELOOP));
+}
+
 }  // namespace
 
 XmlConfig::XmlConfig(std::string path) : path_(std::move(path)), doc_(std::make_unique<Doc>()) {
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO put in the file's place must not wait for a writer.
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
     if (err == ENOENT || err == ENOTDIR) {  // no such file: an empty document
@@ -151,7 +174,8 @@ void XmlConfig::Flush() {
     throw XmlConfigError("Cannot write settings file \"" + path_ +
                          "\": the document could not be serialised");
   }
-  std::string temp = path_ + ".XXXXXX";
+  const std::string target = ReplacedFile(path_);
+  std::string temp = target + ".XXXXXX";
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // 0600
   if (fd < 0) {
     const int err = errno;
@@ -174,7 +198,7 @@ void XmlConfig::Flush() {
     throw;
   }
   xmlFree(text);
-  if (::rename(temp.c_str(), path_.c_str()) != 0) {
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
     throw XmlConfigError("Cannot replace settings file \"" + path_ + "\": " + ErrnoText(err));

@@ -15,7 +15,9 @@ class XmlConfigError : public std::runtime_error {
 // holds is kept and written back. Opening reads and parses the file when it exists; otherwise
 // the document is an empty root element "CONFIG" and nothing is written until Flush.
 // Flush writes only a modified document: to a new owner-only file beside the target, then
-// renamed over it, so the file is never seen half written. Values never appear in messages.
+// renamed over it, so the file is never seen half written. A symbolic link stays: the file it
+// leads to is the one replaced. Anything but a regular file (a FIFO, a device) is refused when
+// opened, without waiting on it. Values never appear in messages.
 class XmlConfig {
  public:
   explicit XmlConfig(std::string path);  // raises XmlConfigError

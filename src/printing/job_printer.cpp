@@ -136,8 +136,15 @@ void JobPrinter::ProcessClientPrintJob(std::string_view record) {
         return;
       }
       printer_.SetCopies(choice->copies);
-      // A canvas job after the dialog prints on the paper and orientation chosen in it.
-      if (!choice->paper.empty()) printer_.SetPaperName(choice->paper);
+      // A canvas job after the dialog prints on the paper and orientation chosen in it. A paper
+      // the queue has no choice for (a raw queue lists none) leaves the paper as it was: raw
+      // data and files through lpr never look at it.
+      if (!choice->paper.empty()) {
+        try {
+          printer_.SetPaperName(choice->paper);
+        } catch (const PrinterError&) {
+        }
+      }
       if (choice->orientation) printer_.SetOrientation(*choice->orientation);
       route(content);
       return;

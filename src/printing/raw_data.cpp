@@ -5,6 +5,7 @@
 #include "platform/temp_files.h"
 #include "printing/copies_prefix.h"
 #include "printing/job_printer.h"
+#include "printing/print_command.h"
 
 namespace zovk {
 namespace {
@@ -15,16 +16,27 @@ constexpr int kNetworkConnectTimeoutMs = 1500;
 
 void JobPrinter::PrintRawCommands(std::string_view content) {
   const auto [copies, data] = ParseCopiesPrefix(content);
+  if (const auto refusal = TooManyCopiesMessage(copies)) {
+    ShowError(*refusal);
+    return;
+  }
   const std::string path = SaveBytesToTempFile(NewGuidText(), data);
+  // No copies is the job's way to print nothing; lpr would only refuse the count.
+  if (copies < 1) return;
   const std::string queue = QueueName(printer_.PrinterName());
-  // An argument vector, not a shell line: the queue name and the path are data. lpr's verdict is
-  // not looked at; the spooler reports its own failures.
-  processes_.Run({"lpr", "-#" + std::to_string(copies), "-P" + queue, "-o", "raw", path});
+  // An argument vector, not a shell line: the queue name and the path are data.
+  RunPrintCommand(processes_, ui_, {"lpr", "-#" + std::to_string(copies), "-P" + queue, "-o", "raw", path});
 }
 
 bool JobPrinter::PrintToNetworkPrinter(const std::string& address, int port, std::string_view content) {
   bool result = true;
   const auto [copies, data] = ParseCopiesPrefix(content);
+  // A page chooses the host, the port and the count: a bound keeps it from making the run a
+  // stream of connections (or of boxes, one per refused copy).
+  if (const auto refusal = TooManyCopiesMessage(copies)) {
+    ShowError(*refusal);
+    return false;
+  }
 
   for (int copy = 0; copy < copies; ++copy) {
     std::unique_ptr<TcpSocket> socket;

@@ -1,5 +1,6 @@
 #include "entry/proxy_setting.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -7,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -330,6 +333,74 @@ TEST_F(ProxySettingTest, ExceptionReachingStartUpIsShownAndExitsNonZero) {
   EXPECT_NE(fake.ui.messages[0].text.find("Cannot write settings file"), std::string::npos)
       << fake.ui.messages[0].text;
   EXPECT_TRUE(fake.http.calls.empty());  // the later command did not run
+}
+
+// A FIFO where the file should be: refused at once, for reads and stores alike. A call that
+// blocks is released by the test (a writer that opens and closes) and counts as a failure.
+TEST_F(ProxySettingTest, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
+  fs::create_directory(Dir());
+  ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+  for (const char* value : {"", "proxy.local"}) {
+    SCOPED_TRACE(std::string("value \"") + value + "\"");
+    auto call = std::async(std::launch::async, [value]() -> std::string {
+      try {
+        ProxySetting("ProxyHost", value);
+        return "no exception";
+      } catch (const std::runtime_error& e) {
+        return e.what();
+      }
+    });
+    if (call.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      const int w = ::open(File().c_str(), O_WRONLY | O_NONBLOCK);
+      if (w >= 0) ::close(w);
+      ADD_FAILURE() << "the call waited on the FIFO";
+    }
+    EXPECT_EQ(call.get(), "Cannot open settings file \"" + File().string() + "\": not a regular file");
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(File())));
+}
+
+// A settings file that is a symbolic link stays one: the store replaces the file it leads to.
+TEST_F(ProxySettingTest, AStoreThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink) {
+  const fs::path dotfiles = home_ / "dotfiles";
+  const struct {
+    const char* name;
+    std::string link_text;  // what File() points to
+    fs::path second_link;   // made as a further link when not empty
+    fs::path target;        // the regular file at the end
+    bool target_exists;
+  } cases[] = {
+      {"absolute link", (dotfiles / "a.config").string(), {}, dotfiles / "a.config", true},
+      {"relative link", "../../dotfiles/b.config", {}, dotfiles / "b.config", true},
+      {"chain of two links", (dotfiles / "c.link").string(), dotfiles / "c.link",
+       dotfiles / "sub" / "c.config", true},
+      {"link to a file not yet made", (dotfiles / "d.config").string(), {}, dotfiles / "d.config", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dotfiles);
+    fs::remove_all(Dir());
+    fs::create_directories(c.target.parent_path());
+    fs::create_directory(Dir());
+    if (c.target_exists) WriteFile(c.target, "<?xml version=\"1.0\"?>\n<CONFIG ProxyUser=\"u\"/>\n");
+    if (!c.second_link.empty()) fs::create_symlink(c.target, c.second_link);
+    fs::create_symlink(c.link_text, File());
+
+    EXPECT_EQ(ProxySetting("ProxyHost", "proxy.local"), "");
+    ASSERT_TRUE(fs::is_symlink(File()));
+    EXPECT_EQ(fs::read_symlink(File()).string(), c.link_text);
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(c.target)));
+    std::map<std::string, std::string> want{{"ProxyHost", "proxy.local"}};
+    if (c.target_exists) want["ProxyUser"] = "u";
+    EXPECT_EQ(Attributes(c.target), want);
+    EXPECT_EQ(Id(c.target).mode, 0600u);
+    EXPECT_EQ(ProxySetting("ProxyHost", ""), "proxy.local");
+    EXPECT_EQ(DirEntries(), std::vector<std::string>{"zovk4.config"});  // no temporary file left
+    for (const auto& e : fs::directory_iterator(c.target.parent_path())) {
+      EXPECT_NE(e.path().filename().string().rfind(c.target.filename().string() + ".", 0), 0u)
+          << "left over beside the target: " << e.path();
+    }
+  }
 }
 
 }  // namespace

@@ -54,6 +54,29 @@ TEST(ComposeErrorReport, BodyKeptWhole) {
   EXPECT_EQ(text.substr(text.size() - body.size()), body);
 }
 
+// A body past 64 KiB: its head, then a line that counts the rest. A cut never splits a UTF-8
+// sequence; bytes that are no UTF-8 are cut where the limit falls.
+TEST(ComposeErrorReport, LongBodiesShowTheirFirst64KiB) {
+  const std::string prefix =
+      "F\r\n\r\nHeaders received from that URL:\r\n\r\n\r\n\r\nContent received from that URL:\r\n\r\n";
+  const std::string euro = "\xe2\x82\xac";
+  const std::string filler(ErrorReportBodyLimit - 1, 'x');
+  const struct {
+    const char* name;
+    std::string body, shown;
+  } cases[] = {
+      {"exactly the limit", std::string(ErrorReportBodyLimit, 'a'), std::string(ErrorReportBodyLimit, 'a')},
+      {"one byte more", std::string(ErrorReportBodyLimit + 1, 'a'),
+       std::string(ErrorReportBodyLimit, 'a') + "\r\n... [1 more bytes not shown]"},
+      {"a megabyte", std::string(1 << 20, 'b'),
+       std::string(ErrorReportBodyLimit, 'b') + "\r\n... [983040 more bytes not shown]"},
+      {"sequence across the limit", filler + euro + "zz", filler + "\r\n... [5 more bytes not shown]"},
+      {"continuation bytes only", std::string(ErrorReportBodyLimit + 8, '\x80'),
+       std::string(ErrorReportBodyLimit, '\x80') + "\r\n... [8 more bytes not shown]"},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(ComposeErrorReport("F", {}, c.body) == prefix + c.shown) << c.name;
+}
+
 TEST(ShowErrorReport, OpensTheWindowWithTheComposedText) {
   RunState run;
   testing::FakeUi ui(run);

@@ -42,6 +42,9 @@ TEST(RequestFrame, SetUpOfTheClient) {
     const auto& call = http.calls.at(0);
     EXPECT_EQ(call.server_name_set, c.server_name_set);
     EXPECT_EQ(call.server_name, c.server_name);
+    // The host a redirect leads to is named by the same rule.
+    ASSERT_TRUE(call.server_name_rule);
+    EXPECT_EQ(call.server_name_rule(c.url), c.server_name);
     EXPECT_EQ(call.versions, kTls10To12);
     EXPECT_EQ(call.timeout_ms, 1234);
     EXPECT_EQ(call.user_agent, "ZOVK/4.0.18.601(Linux)");
@@ -152,8 +155,8 @@ TEST(ApplyProxySettings, Rules) {
     std::string password;
     ProxyAuth auth;
   } cases[] = {
-      {"no host", {{"ProxyPort", "8080"}, {"ProxyUser", "u"}}, "", 3128, "", "", ProxyAuth::kNone},
-      {"host only", {{"ProxyHost", "proxy"}}, "proxy", 3128, "", "", ProxyAuth::kNone},
+      {"no host", {{"ProxyPort", "8080"}, {"ProxyUser", "u"}}, "", 0, "", "", ProxyAuth::kNone},
+      {"host only", {{"ProxyHost", "proxy"}}, "proxy", 0, "", "", ProxyAuth::kNone},
       {"everything",
        {{"ProxyHost", "proxy"},
         {"ProxyPort", "8080"},
@@ -165,17 +168,17 @@ TEST(ApplyProxySettings, Rules) {
        "u",
        "p",
        ProxyAuth::kBasic},
-      {"port 0 kept at 3128",
+      {"port 0 handed over as it is",
        {{"ProxyHost", "proxy"}, {"ProxyPort", "0"}},
        "proxy",
-       3128,
+       0,
        "",
        "",
        ProxyAuth::kNone},
-      {"port 70000 kept",
+      {"port 70000 handed over as it is",
        {{"ProxyHost", "proxy"}, {"ProxyPort", "70000"}},
        "proxy",
-       3128,
+       70000,
        "",
        "",
        ProxyAuth::kNone},
@@ -187,22 +190,22 @@ TEST(ApplyProxySettings, Rules) {
        "",
        ProxyAuth::kNone},
       {"port +1", {{"ProxyHost", "proxy"}, {"ProxyPort", "+1"}}, "proxy", 1, "", "", ProxyAuth::kNone},
-      {"NTLM", {{"ProxyHost", "proxy"}, {"ProxyAuth", "NTLM"}}, "proxy", 3128, "", "", ProxyAuth::kNtlm},
+      {"NTLM", {{"ProxyHost", "proxy"}, {"ProxyAuth", "NTLM"}}, "proxy", 0, "", "", ProxyAuth::kNtlm},
       {"DIGEST",
        {{"ProxyHost", "proxy"}, {"ProxyAuth", "DIGEST"}},
        "proxy",
-       3128,
+       0,
        "",
        "",
        ProxyAuth::kDigest},
       {"ntlm in lower case",
        {{"ProxyHost", "proxy"}, {"ProxyAuth", "ntlm"}},
        "proxy",
-       3128,
+       0,
        "",
        "",
        ProxyAuth::kNone},
-      {"Basic", {{"ProxyHost", "proxy"}, {"ProxyAuth", "Basic"}}, "proxy", 3128, "", "", ProxyAuth::kNone},
+      {"Basic", {{"ProxyHost", "proxy"}, {"ProxyAuth", "Basic"}}, "proxy", 0, "", "", ProxyAuth::kNone},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,9 +1,10 @@
 """Drives the print dialog of a process under test (not a test of its own).
 
-    print_dialog_driver.py APP_NAME cancel|print COPIES OUT_JSON
+    print_dialog_driver.py APP_NAME cancel|print|page-setup:PAPER:ORIENTATION COPIES OUT_JSON
 
 Waits for the window titled "Print", reads the printer names it lists through AT-SPI, writes
-them to OUT_JSON, then cancels with Escape or sets the copies and prints with Return.
+them to OUT_JSON, then cancels with Escape, or sets the copies (or on the Page Setup tab the
+paper and orientation, by their labels) and prints with Return.
 """
 import json
 import os
@@ -57,6 +58,25 @@ while time.monotonic() < deadline:
 with open(out_path, "w") as f:
     json.dump(names, f)
 print("print dialog lists:", names)
+
+if mode.startswith("page-setup:"):
+    # On the Page Setup tab, pick the paper and orientation labels given ("page-setup:A4:Landscape").
+    _, paper, orientation = mode.split(":")
+    parts = dialog_parts()
+    for tab in parts.get("page tab", []):
+        if tab.name == "Page Setup":
+            tab.parent.querySelection().selectChild(tab.getIndexInParent())
+    time.sleep(0.5)
+    for label in (paper, orientation):
+        items = [m for m in dialog_parts().get("menu item", []) if m.name == label]
+        if not items:
+            gt.fail("no menu item " + label + " in the print dialog")
+        items[0].queryAction().doAction(0)
+        time.sleep(0.3)
+    shown = [c.name for c in dialog_parts().get("combo box", [])]
+    print("combo boxes now:", shown)
+    gt.close_window(wid, "Return")
+    sys.exit(0)
 
 if mode == "cancel":
     gt.close_window(wid, "Escape")

@@ -208,6 +208,21 @@ TEST_F(CanvasPrinting, DefaultPaperAndMarginsOfEachQueue) {
   EXPECT_NEAR(words[1].x_min, 18.0 + 72.0, 0.05) << "600 units at 600 dpi";
   EXPECT_NEAR(words[1].y_min, 36.0 + 144.0, 0.05);
 
+  // The user's saved paper for a queue is its default, as lpr would print on it.
+  for (const auto& [saved, height] : std::vector<std::pair<std::string, int>>{
+           {"PageSize=A4", 6417}, {"media=iso_a4_210x297mm", 6417}, {"media=Legal,Tray2", 7800}}) {
+    SCOPED_TRACE(saved);
+    CupsSandbox::ToolOrThrow({"lpoptions", "-p", "office", "-o", saved});
+    CupsPrinter fresh;
+    fresh.SetPrinterIndex(1);
+    ASSERT_EQ(fresh.PrinterName(), "office");
+    EXPECT_EQ(fresh.PageHeight(), height);
+    fresh.BeginDoc();
+    fresh.EndDoc();
+    EXPECT_EQ(LastJobOptions("office").at("PageSize"), saved == "media=Legal,Tray2" ? "Legal" : "A4");
+    CupsSandbox::ToolOrThrow({"lpoptions", "-p", "office", "-r", saved.substr(0, saved.find('='))});
+  }
+
   Select("raw");
   EXPECT_TRUE(printer_->PaperNames().empty());
   EXPECT_THROW(printer_->SetPaperName("Letter"), PrinterError);
@@ -412,6 +427,26 @@ TEST_F(CanvasPrinting, BytesThatAreNoUtf8PrintAsReplacementCharacters) {
   ASSERT_EQ(words.size(), 2u);
   EXPECT_EQ(words[0].text, "bad\xef\xbf\xbd");
   EXPECT_TRUE(words[1].text.starts_with("nul")) << words[1].text;
+}
+
+TEST_F(CanvasPrinting, DocumentRefusedAfterTheJobWasCreatedCancelsTheJob) {
+  // cupsd takes the job, then refuses a document larger than it accepts.
+  CupsSandbox::ToolOrThrow({"cupsctl", "LimitRequestBody=2000"});
+  for (int i = 0; i < 50 && CupsSandbox::Tool({"lpstat", "-r"}) != 0; ++i) usleep(100000);
+  printer_ = std::make_unique<CupsPrinter>();
+  printer_->BeginDoc();
+  for (int i = 0; i < 40; ++i)
+    printer_->GetCanvas().TextOut(0, i * 60, "Line " + std::to_string(i) + " of text");
+  try {
+    printer_->EndDoc();
+    ADD_FAILURE() << "no error";
+  } catch (const PrinterError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Unable to finish the print job on printer \"raw\": Request Entity Too Large");
+  }
+  const auto ids = cups_->JobIds("raw");
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(cups_->JobAttributes(ids[0], {"job-state"}).at("job-state"), "canceled");
 }
 
 }  // namespace

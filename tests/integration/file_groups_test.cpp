@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "platform/int_text.h"
 #include "platform/posix_process.h"
+#include "platform/temp_files.h"
 #include "platform/zip_reader.h"
 #include "printing/printing_fixture.h"
 #include "support/sandbox.h"
@@ -26,11 +28,14 @@ class FileGroups : public PrintingTest {
  protected:
   void SetUp() override {
     ZOVK_REQUIRE_TOOLS("python3", "zip");
+    cache_ = std::make_unique<ScratchDir>("zovk-cache");
+    ::setenv("XDG_CACHE_HOME", cache_->path().c_str(), 1);
     if (const char* old = ::getenv("LC_ALL")) old_lc_all_ = old;
     ::setenv("LC_ALL", "C", 1);  // the order of names follows the user's locale
     fp.printer.SetPrinterIndex(-1);
   }
   void TearDown() override {
+    ::unsetenv("XDG_CACHE_HOME");
     if (old_lc_all_) {
       ::setenv("LC_ALL", old_lc_all_->c_str(), 1);
     } else {
@@ -60,6 +65,7 @@ class FileGroups : public PrintingTest {
   }
 
  private:
+  std::unique_ptr<ScratchDir> cache_;
   std::optional<std::string> old_lc_all_;
 };
 
@@ -113,6 +119,35 @@ TEST_F(FileGroups, PrinterChoiceStaysForTheFollowingNames) {
                            "srv\\hp 6_PRINT_TO_srvBACKSLASHCHARhp 1",
                        }));
   EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_F(FileGroups, PdfJobMemberOnItsPrinterAndFailedConversionsLetTheRestPrint) {
+  fp.printer = FakePrinter({"Office Laser", "Lab"});
+  fp.printer.SetPrinterIndex(-1);
+  fp.processes.on_run = [](const Argv& argv) {
+    if (argv[0] == "lpr") {
+      EXPECT_TRUE(fs::exists(argv.back())) << argv.back();
+    }
+  };
+  fp.processes.run_results = {1, 0, 1, 0};  // libreoffice fails, lpr, libreoffice fails, lpr
+  form.PrintFileGroup(Group({
+      File("1.docx", "not converted"),
+      File("2.txt", "printed"),
+      File("3.xlsx", "not converted"),
+      File("4_PRINT_TO_LabPFC=2.wpdf", "x|y|A|0|1\n%PDF"),
+  }));
+  const std::string dir = GroupDir();
+  ASSERT_EQ(Runs().size(), 4u);
+  EXPECT_EQ(Runs()[0][0], "libreoffice");
+  EXPECT_EQ(Runs()[1], (Argv{"lpr", "-#1", "-POffice_Laser", dir + "/2.txt"}));
+  EXPECT_EQ(Runs()[2][0], "libreoffice");
+  EXPECT_EQ(Runs()[3], (Argv{"lpr", "-#2", "-o", "orientation-requested=5", "-o", "fit-to-page", "-o",
+                             "nopdfAutoRotate", "-P", "Lab", dir + "/4_PRINT_TO_LabPFC=2.wpdf.pdf"}));
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
+                                "LibreOffice software is required for printing this kind of document.",
+                                "LibreOffice software is required for printing this kind of document."}));
+  EXPECT_FALSE(fs::exists(dir + "/4_PRINT_TO_LabPFC=2.wpdf.pdf"));  // removed after lpr
+  EXPECT_FALSE(fp.run.Terminating());
 }
 
 TEST_F(FileGroups, MissingPrinterEndsTheGroupThere) {
@@ -186,6 +221,13 @@ TEST_F(FileGroups, ArchivesTheReaderRefusesPrintNothing) {
   }
   EXPECT_TRUE(Runs().empty());
   EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_F(FileGroups, EntryNameTooLongForTheFileSystemPrintsNothing) {
+  EXPECT_THROW(
+      form.PrintFileGroup(Group({File("a.txt", "a"), File(std::string(4096, 'n') + ".txt", "long")})),
+      FileError);
+  EXPECT_TRUE(Runs().empty());
 }
 
 TEST_F(FileGroups, ZipBombPastTheLimitPrintsNothing) {

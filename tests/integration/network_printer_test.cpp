@@ -174,5 +174,66 @@ TEST(NetworkPrinter, UnresolvableNameInANamespaceWithOnlyLoopback) {
   std::cout << "resolver answer: " << text.substr(text.find("Error: ")) << "\n";
 }
 
+// A printer that accepts and then takes nothing: the send ends after the inactivity limit.
+// ("Never" is 30 s here: a send without a limit would finish then and the test would fail.)
+TEST(PosixTcpSocket, APrinterThatStopsReadingEndsTheSendAfterTheInactivityLimit) {
+  TcpListener printer(/*first_read_delay_ms=*/30000);
+  PosixTcpSocketFactory factory(/*send_inactivity_ms=*/300);
+  auto socket = factory.Create();
+  ASSERT_EQ(socket->Connect("127.0.0.1", printer.Port(), 1500), 0);
+  const std::string data(64 << 20, 'j');
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    socket->Send(data);
+    FAIL() << "the send to a printer that reads nothing returned";
+  } catch (const SocketError& e) {
+    EXPECT_EQ(e.code(), ETIMEDOUT);
+    EXPECT_TRUE(std::regex_match(std::string(e.what()),
+                                 std::regex("The printer took no data for 300 ms; sending stopped after "
+                                            "[1-9][0-9]* of 67108864 bytes")))
+        << e.what();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  socket->Close(true);
+}
+
+// The limit is on each stall, not on the whole send: a printer that keeps reading slowly gets
+// every byte, long after the limit has passed.
+TEST(PosixTcpSocket, APrinterThatKeepsReadingSlowlyGetsEveryByte) {
+  TcpListener printer(/*first_read_delay_ms=*/0, /*read_pause_ms=*/20);
+  PosixTcpSocketFactory factory(/*send_inactivity_ms=*/1500);
+  std::string data(8 << 20, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 % 251);
+  auto socket = factory.Create();
+  ASSERT_EQ(socket->Connect("127.0.0.1", printer.Port(), 1500), 0);
+  const auto start = std::chrono::steady_clock::now();
+  socket->Send(data);
+  socket->Close(true);
+  const auto conns = printer.WaitForConnections(1, 120000);
+  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500))
+      << "not slow enough to show";
+  EXPECT_FALSE(conns[0].ended_by_reset);
+  EXPECT_EQ(conns[0].bytes.size(), data.size());
+  EXPECT_TRUE(conns[0].bytes == data);
+}
+
+// The user sees the send's reason, once per copy, and the run goes on.
+TEST(NetworkPrinter, ASendWithoutProgressIsReportedForEachCopy) {
+  TcpListener printer(/*first_read_delay_ms=*/30000);
+  FakePlatform fp;
+  PosixTcpSocketFactory sockets(/*send_inactivity_ms=*/300);
+  JobPrinter form{fp.ui, fp.printer, fp.pictures, sockets, fp.processes, fp.run};
+  EXPECT_FALSE(
+      form.PrintToNetworkPrinter("127.0.0.1", printer.Port(), "PCC=2|" + std::string(64 << 20, 'j')));
+  ASSERT_EQ(fp.ui.messages.size(), 2u);
+  for (const auto& m : fp.ui.messages) {
+    EXPECT_TRUE(
+        std::regex_match(m.text, std::regex("Could not connect to \"127\\.0\\.0\\.1\"\\.\r\nError: 110 - "
+                                            "The printer took no data for 300 ms; sending stopped "
+                                            "after [0-9]+ of 67108864 bytes")))
+        << m.text;
+  }
+}
+
 }  // namespace
 }  // namespace zovk::testing

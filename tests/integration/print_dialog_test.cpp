@@ -166,6 +166,36 @@ TEST_F(PrintDialogWindow, ConfirmedGivesThePaperKeywordAndOrientationOfAPpdQueue
   EXPECT_EQ(choice->orientation, Orientation::kPortrait);
 }
 
+TEST_F(PrintDialogWindow, PaperAndOrientationChosenOnThePageSetupTab) {
+  ZOVK_IN_X_SESSION();
+  ZOVK_REQUIRE_CUPSD();
+  StartSandbox();
+  cups_->AddPpdQueue("laser");
+  cups_->SetDefault("laser");
+  ::setenv("ZOVK_EXPECT_PRINTERS", "capture,laser,office", 1);
+  const struct {
+    std::string label, orientation_label, keyword;
+    Orientation orientation;
+  } cases[] = {
+      {"US Legal", "Landscape", "Legal", Orientation::kLandscape},
+      {"Index Card 4\u00d76in", "Reverse landscape", "Index4x6", Orientation::kLandscape},
+      {"A4", "Reverse portrait", "A4", Orientation::kPortrait},
+  };
+  RunState run;
+  GtkUi ui(run);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Driver driver("page-setup:" + c.label + ":" + c.orientation_label, 1, out_);
+    driver.GuardDialog();
+    const auto choice = ui.ShowPrintDialog();
+    EXPECT_EQ(driver.Wait(), 0);
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->printer_name, "laser");
+    EXPECT_EQ(choice->paper, c.keyword);
+    EXPECT_EQ(choice->orientation, c.orientation);
+  }
+}
+
 TEST_F(PrintDialogWindow, ClosedMainWindowShowsNothing) {
   ZOVK_IN_X_SESSION();
   RunState run;

@@ -38,6 +38,10 @@ class PrintRoad : public ::testing::Test {
     no_display_.emplace("DISPLAY", std::nullopt);  // a run that wanted a window would fail instead of waiting
   }
 
+  CommandResult RunJobCapturingErrors(const std::string& path) {
+    return PosixProcessRunner().RunCommand({binary_, "quilloraiv:" + app_->Url("http", path)});
+  }
+
   int RunJob(const std::string& path) {
     PosixProcessRunner runner;
     return runner.Run({binary_, "quilloraiv:" + app_->Url("http", path)});
@@ -160,6 +164,28 @@ TEST_F(PrintRoad, TextAndImageJobsDrawnOnTheCanvas) {
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(images[0].width, 40);
   EXPECT_EQ(images[0].x_ppi, 20) << "40 pixels stretched over 2 inches";
+}
+
+// A page chooses the network printer's host and port and the copies: a count past 9999 makes no
+// connection at all (it made one per copy, tens of thousands, before).
+TEST_F(PrintRoad, CopiesPastTheLimitReachNoPrinter) {
+  TcpListener printer;
+  app_->SetAnswer("/job", {.body = SingleJobContainer(JobRecordBytes(
+                               "PCC=2147483647|x", 4, "|127.0.0.1|" + std::to_string(printer.Port())))});
+  const CommandResult run = RunJobCapturingErrors("/job");
+  EXPECT_NE(run.error_text.find("at most 9999 copies"), std::string::npos) << run.error_text;
+  EXPECT_TRUE(printer.Connections().empty());
+}
+
+// A print command that fails is no longer silent: lpr's own words reach the user (here, without a
+// display, standard error).
+TEST_F(PrintRoad, RefusedLprIsReported) {
+  CupsSandbox::ToolOrThrow({"cupsreject", "-r", "closed for the test", "office"});
+  app_->SetAnswer("/job", {.body = SingleJobContainer(JobRecordBytes("data", 1, "office"))});
+  const CommandResult run = RunJobCapturingErrors("/job");
+  EXPECT_NE(run.error_text.find("The print command \"lpr\" failed."), std::string::npos) << run.error_text;
+  EXPECT_NE(run.error_text.find("not accepting jobs"), std::string::npos) << run.error_text;
+  EXPECT_TRUE(cups_->JobIds("office").empty());
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(PrinterNames, PrinterFailureLeavesTheOperation) {
   EXPECT_THROW(GetPrinterNamesBase64(printer), PrinterError);
 }
 
-TEST(JsonEscape, ReplacesTheSevenCharactersOnly) {
+TEST(JsonEscape, QuotesBackslashesAndEveryControlCharacter) {
   const struct {
     std::string in, out;
   } cases[] = {
@@ -69,9 +69,10 @@ TEST(JsonEscape, ReplacesTheSevenCharactersOnly) {
       {"say \"hi\"", "say \\\"hi\\\""},
       {"\\\"", "\\\\\\\""},
       {"\b\f\n\r\t", "\\b\\f\\n\\r\\t"},
-      {"\v\x01\x1f\x7f", "\v\x01\x1f\x7f"},
+      {"\v\x01\x1f\x1b[0m", "\\u000b\\u0001\\u001f\\u001b[0m"},
+      {std::string("a\0b", 3), "a\\u0000b"},
+      {"\x7f", "\x7f"},
       {"B\xc3\xbcro \xe2\x82\xac", "B\xc3\xbcro \xe2\x82\xac"},
-      {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const auto& c : cases) EXPECT_EQ(JsonEscape(c.in), c.out) << c.in;
 }
@@ -136,7 +137,7 @@ TEST(PrintersInfo, TraysAndPapersFromTheOptionLines) {
       {{"InputSlot PageSize: t1"}, "[\"t1\"]", "[]"},
       {{"PAGESIZE A4 Letter"}, "[]", "[\"PAGESIZE\",\"A4\",\"Letter\"]"},
       {{"PageSize: a:b c"}, "[]", "[\"a:b\",\"c\"]"},
-      {{"PageSize: q\"uote back\\slash v\vtab"}, "[]", "[\"q\\\"uote\",\"back\\\\slash\",\"v\vtab\"]"},
+      {{"PageSize: q\"uote back\\slash v\vtab"}, "[]", "[\"q\\\"uote\",\"back\\\\slash\",\"v\\u000btab\"]"},
       {{"PageSize: \"A4 x\" B5"}, "[]", "[\"A4 x\",\"B5\"]"},
       {{"Duplex: *None", "Resolution: 300dpi"}, "[]", "[]"},
   };
@@ -185,7 +186,7 @@ TEST(PrintersInfo, AttributeTokensAndTheNetworkDecision) {
       {"Printer-State=5 printer-state-reasons=paused",
        "\"isConnected\":false,\"isLocal\":true,\"isNetwork\":false"},
       {"printer-is-shared=true", "\"isShared\":true,\"isLocal\":true,\"isNetwork\":false"},
-      {"printer-is-shared=False", "\"isShared\":False,\"isLocal\":true,\"isNetwork\":false"},
+      {"printer-is-shared=False", "\"isShared\":false,\"isLocal\":true,\"isNetwork\":false"},
       {"printer-state=3 device-uri=ipp://h printer-is-shared=false",
        "\"isConnected\":true,\"portName\":\"ipp://"
        "h\",\"isShared\":false,\"isLocal\":false,\"isNetwork\":true"},
@@ -231,13 +232,35 @@ class FailingResolutionPrinter : public FakePrinter {
   std::string message;
 };
 
-TEST(PrintersInfo, FailureMessagesOnlyGetTheirQuotesEscaped) {
-  FailingResolutionPrinter printer({"a\"b\\c"});
-  printer.message = "bad \"value\" in C:\\x\nnext";
+TEST(PrintersInfo, TheErrorEntryEscapesTheNameAndTheMessage) {
+  FailingResolutionPrinter printer({"a\"b\\c\x01"});
+  printer.message = "bad \"value\" in C:\\x\nnext\x1b";
   FakeProcessRunner runner;
-  Script(runner, "a\"b\\c", {}, {"printer-state=3"});
+  Script(runner, "a\"b\\c\x01", {}, {"printer-state=3"});
   EXPECT_EQ(Info(printer, runner),
-            "[{\"Error\":\"Printer Name: a\"b\\c - Error: bad \\\"value\\\" in C:\\x\nnext\"}]");
+            "[{\"Error\":\"Printer Name: a\\\"b\\\\c\\u0001 - Error: bad \\\"value\\\" in "
+            "C:\\\\x\\nnext\\u001b\"}]");
+}
+
+// CUPS says "true" or "false"; the member is always a JSON literal, never the raw text.
+TEST(PrintersInfo, SharedIsAlwaysAJsonLiteral) {
+  const struct {
+    std::string token, member;
+  } cases[] = {
+      {"printer-is-shared=true", "true"},   {"printer-is-shared=false", "false"},
+      {"printer-is-shared=TRUE", "true"},   {"printer-is-shared=", "false"},
+      {"printer-is-shared=1", "false"},     {"printer-is-shared=true,\"x\":1", "false"},
+      {"printer-is-shared=truex", "false"},
+  };
+  for (const auto& c : cases) {
+    FakePrinter printer({"p"});
+    FakeProcessRunner runner;
+    Script(runner, "p", {}, {c.token});
+    EXPECT_EQ(Info(printer, runner), "[{\"name\":\"p\",\"trays\":[],\"papers\":[]," + Middle(true) +
+                                         "\"isShared\":" + c.member +
+                                         ",\"isLocal\":true,\"isNetwork\":false}]")
+        << c.token;
+  }
 }
 
 TEST(PrintersInfo, FailuresBeforeAndDuringTheTurns) {

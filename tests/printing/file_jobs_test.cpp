@@ -425,9 +425,17 @@ TEST_F(FileJobs, PdfPartNeverWrittenThroughALink) {
 TEST_F(FileJobs, JobRecordsRouteFileContents) {
   form.ProcessClientPrintJob(JobRecordBytes(Single("r.txt", "via record"), 1, "Front Desk"));
   form.ProcessClientPrintJob(JobRecordBytes("zovPF:", 0));  // 6 bytes: raw data
-  ASSERT_EQ(Runs().size(), 2u);
+  PrintDialogChoice chosen;
+  chosen.printer_name = "B\xC3\xBCro";
+  chosen.copies = 2;
+  fp.ui.dialog_answers.push_back(chosen);
+  form.ProcessClientPrintJob(JobRecordBytes(Single("dPFC=5.txt", "dialog"), 5));
+  form.ProcessClientPrintJob(JobRecordBytes(Single("ePFC=5.txt", "after the dialog"), 0));
+  ASSERT_EQ(Runs().size(), 4u);
   EXPECT_EQ(Runs()[0], LprFile(1, "Front_Desk", Temp("r.txt")));
   EXPECT_EQ(Runs()[1][4], "raw");
+  EXPECT_EQ(Runs()[2], LprFile(2, "B\xC3\xBCro", Temp("d.txt")));
+  EXPECT_EQ(Runs()[3], LprFile(2, "Office_Laser", Temp("e.txt")));  // every later job counts as dialog
 }
 
 }  // namespace

@@ -272,6 +272,16 @@ TEST_F(JobPrinting, ConfirmedPrintDialogSelectsThePrinterAndItsCopies) {
   EXPECT_FALSE(fp.run.Terminating());
 }
 
+TEST_F(JobPrinting, DialogPaperTheQueueDoesNotListLeavesThePaperAndPrints) {
+  fp.printer.papers = {"A4"};
+  fp.ui.dialog_answers.push_back(PrintDialogChoice{"Front Desk", 1, "na_letter", Orientation::kLandscape});
+  form.ProcessClientPrintJob(JobRecordBytes("data", 5));
+  EXPECT_EQ(fp.printer.paper, "");
+  EXPECT_EQ(fp.printer.orientation, Orientation::kLandscape);
+  EXPECT_EQ(Runs().size(), 1u);
+  EXPECT_TRUE(MessageTexts().empty());
+}
+
 TEST_F(JobPrinting, CancelledPrintDialogClosesSilently) {
   fp.ui.dialog_answers.push_back(std::nullopt);
   form.ProcessClientPrintJob(JobRecordBytes("data", 5));

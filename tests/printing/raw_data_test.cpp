@@ -82,8 +82,8 @@ TEST_F(RawPrinting, LprCopiesAndData) {
     int copies;
     std::string data;
   } cases[] = {
-      {"PCC=007|abc", 7, "abc"}, {"PCC=0|abc", 0, "abc"},       {"PCC=12Xabc", 12, "abc"},
-      {"PCC=1|", 1, "PCC=1|"},   {"pcc=3|abc", 1, "pcc=3|abc"}, {"PCC=123", 123, ""},
+      {"PCC=007|abc", 7, "abc"},     {"PCC=12Xabc", 12, "abc"}, {"PCC=1|", 1, "PCC=1|"},
+      {"pcc=3|abc", 1, "pcc=3|abc"}, {"PCC=123", 123, ""},      {"PCC=9999|abc", 9999, "abc"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.content);
@@ -93,11 +93,32 @@ TEST_F(RawPrinting, LprCopiesAndData) {
   }
 }
 
-TEST_F(RawPrinting, LprFailureIsIgnored) {
+TEST_F(RawPrinting, LprFailureIsShownWithItsOwnWords) {
   fp.processes.run_result = 1;
-  EXPECT_NO_THROW(form.PrintRawCommands("data"));
-  EXPECT_TRUE(fp.ui.messages.empty());
+  fp.processes.run_error_text = "lpr: The printer or class does not exist.\n";
+  form.PrintRawCommands("data");
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"The print command \"lpr\" failed.\r\nError Description: "
+                                     "lpr: The printer or class does not exist."});
   EXPECT_FALSE(fp.run.Terminating());
+}
+
+// No copies prints nothing and says nothing; past 9999 the job is refused before a byte is
+// written or sent.
+TEST_F(RawPrinting, CopiesOutsideOneTo9999) {
+  form.PrintRawCommands("PCC=0|abc");
+  EXPECT_TRUE(Runs().empty());
+  EXPECT_TRUE(MessageTexts().empty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_dir_), {}), 1);  // the file, as before
+
+  const std::string refusal =
+      "The job asks for 10000 copies; at most 9999 copies can be printed. Nothing was printed.";
+  form.PrintRawCommands("PCC=10000|abc");
+  EXPECT_FALSE(form.PrintToNetworkPrinter("10.0.0.5", 9100, "PCC=10000|abc"));
+  EXPECT_TRUE(Runs().empty());
+  EXPECT_TRUE(fp.sockets.connections.empty());
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{refusal, refusal}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_dir_), {}), 1);
 }
 
 TEST_F(RawPrinting, TemporaryFileErrorStopsBeforeLpr) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes a ZIP archive for tests: makezip.py OUT.zip SPEC.json
+"""Writes a ZIP archive for tests: makezip.py OUT.zip ENTRIES.json
 
-SPEC is a JSON list of entries, written in that order:
+ENTRIES is a JSON list of entries, written in that order:
   {"name": "a.pdf", "text": "..."}            a file of those bytes, one a code point (0-255)
   {"name": "a.pdf", "file": "/path"}          a file with the bytes of /path (streamed)
   {"name": "a.pdf", "zeros": 1048576}         a file of that many zero bytes (deflated)
@@ -18,11 +18,11 @@ import zipfile
 
 
 def main():
-    out, spec_path = sys.argv[1], sys.argv[2]
-    with open(spec_path, encoding="utf-8") as f:
-        spec = json.load(f)
+    out, entries_path = sys.argv[1], sys.argv[2]
+    with open(entries_path, encoding="utf-8") as f:
+        entries = json.load(f)
     with zipfile.ZipFile(out, "w", compression=zipfile.ZIP_DEFLATED, allowZip64=True) as z:
-        for e in spec:
+        for e in entries:
             if "many" in e:
                 for i in range(e["many"]):
                     z.writestr(e.get("prefix", "") + str(i) + e.get("suffix", ""), b"")

@@ -314,6 +314,7 @@ class FakeHttp : public HttpClientFactory {
     std::string proxy_user;
     std::string proxy_password;
     ProxyAuth proxy_auth = ProxyAuth::kNone;
+    HttpClient::ServerNameRule server_name_rule{};
   };
 
   std::unique_ptr<HttpClient> Create() override;

@@ -41,7 +41,8 @@ int ListenOnLoopback(int backlog, int& port) {
 
 }  // namespace
 
-TcpListener::TcpListener(int first_read_delay_ms) : delay_ms_(first_read_delay_ms) {
+TcpListener::TcpListener(int first_read_delay_ms, int read_pause_ms)
+    : delay_ms_(first_read_delay_ms), pause_ms_(read_pause_ms) {
   listen_fd_ = ListenOnLoopback(16, port_);
   if (::pipe2(wake_, O_CLOEXEC) != 0) Fail("pipe");
   thread_ = std::thread([this] { Loop(); });
@@ -92,6 +93,8 @@ void TcpListener::Loop() {
       Connection& conn = conns_[open[fd]];
       if (n > 0) {
         conn.bytes.append(buf, static_cast<size_t>(n));
+        if (pause_ms_ > 0)
+          read_from[fd] = std::chrono::steady_clock::now() + std::chrono::milliseconds(pause_ms_);
         continue;
       }
       conn.ended = true;

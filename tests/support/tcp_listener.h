@@ -25,8 +25,10 @@ class TcpListener {
   };
 
   // `first_read_delay_ms` makes every connection wait that long before its first read, like a
-  // slow printer, so that data queues up on the sender's side.
-  explicit TcpListener(int first_read_delay_ms = 0);
+  // slow printer, so that data queues up on the sender's side; a long one stands for a printer
+  // that never reads. `read_pause_ms` makes it wait that long again after every read (of at
+  // most 64 KiB), like a printer that keeps reading slowly.
+  explicit TcpListener(int first_read_delay_ms = 0, int read_pause_ms = 0);
   ~TcpListener();
   TcpListener(const TcpListener&) = delete;
   TcpListener& operator=(const TcpListener&) = delete;
@@ -48,6 +50,7 @@ class TcpListener {
   int wake_[2] = {-1, -1};
   int port_ = 0;
   int delay_ms_ = 0;
+  int pause_ms_ = 0;
   std::mutex mu_;
   std::condition_variable cv_;
   std::vector<Connection> conns_;

@@ -34,33 +34,33 @@ std::string JsonString(const std::string& s, bool bytes = false) {
 }  // namespace
 
 void MakeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
-  std::string spec = "[";
+  std::string list = "[";
   for (const ZipEntry& e : entries) {
-    if (spec.size() > 1) spec += ",";
+    if (list.size() > 1) list += ",";
     if (e.many > 0) {
-      spec += "{\"many\":" + std::to_string(e.many) + ",\"prefix\":" + JsonString(e.name) +
+      list += "{\"many\":" + std::to_string(e.many) + ",\"prefix\":" + JsonString(e.name) +
               ",\"suffix\":" + JsonString(e.text) + "}";
     } else if (!e.symlink.empty()) {
-      spec += "{\"name\":" + JsonString(e.name) + ",\"symlink\":" + JsonString(e.symlink) + "}";
+      list += "{\"name\":" + JsonString(e.name) + ",\"symlink\":" + JsonString(e.symlink) + "}";
     } else if (e.directory) {
-      spec += "{\"name\":" + JsonString(e.name) + ",\"dir\":true}";
+      list += "{\"name\":" + JsonString(e.name) + ",\"dir\":true}";
     } else if (e.zeros > 0) {
-      spec += "{\"name\":" + JsonString(e.name) + ",\"zeros\":" + std::to_string(e.zeros) + "}";
+      list += "{\"name\":" + JsonString(e.name) + ",\"zeros\":" + std::to_string(e.zeros) + "}";
     } else if (!e.from_file.empty()) {
-      spec += "{\"name\":" + JsonString(e.name) + ",\"file\":" + JsonString(e.from_file) + "}";
+      list += "{\"name\":" + JsonString(e.name) + ",\"file\":" + JsonString(e.from_file) + "}";
     } else {
-      spec += "{\"name\":" + JsonString(e.name) + ",\"text\":" + JsonString(e.text, true) + "}";
+      list += "{\"name\":" + JsonString(e.name) + ",\"text\":" + JsonString(e.text, true) + "}";
     }
   }
-  spec += "]";
-  const std::string spec_path = path + ".spec.json";
+  list += "]";
+  const std::string list_path = path + ".entries.json";
   {
-    std::ofstream out(spec_path, std::ios::binary);
-    out << spec;
+    std::ofstream out(list_path, std::ios::binary);
+    out << list;
   }
   PosixProcessRunner runner;
-  const int rc = runner.Run({Python3(), SandboxScript("makezip.py"), path, spec_path});
-  std::remove(spec_path.c_str());
+  const int rc = runner.Run({Python3(), SandboxScript("makezip.py"), path, list_path});
+  std::remove(list_path.c_str());
   if (rc != 0) throw std::runtime_error("makezip.py failed for " + path);
 }
 

@@ -96,6 +96,7 @@ std::unique_ptr<PixbufPicture> LoadPixbufPicture(const std::string& path) {
   int width = 0;
   int height = 0;
   GdkPixbufFormat* format = gdk_pixbuf_get_file_info(path.c_str(), &width, &height);
+  std::string format_name;
   if (format != nullptr) {
     // The header alone: a huge image is refused before any memory is spent on it.
     if (TooLarge(width, height)) {
@@ -103,7 +104,7 @@ std::unique_ptr<PixbufPicture> LoadPixbufPicture(const std::string& path) {
                          " x " + std::to_string(height) + " pixels)");
     }
     gchar* name = gdk_pixbuf_format_get_name(format);
-    const std::string format_name = name ? name : "";
+    format_name = name ? name : "";
     g_free(name);
     bool printed = false;
     for (std::string_view f : kPrintedFormats) printed = printed || f == format_name;
@@ -119,17 +120,15 @@ std::unique_ptr<PixbufPicture> LoadPixbufPicture(const std::string& path) {
   if (pixbuf == nullptr) {
     throw PrinterError(error ? error->message : "Failed to load image " + Quoted(path));
   }
-  // Owned from here on, whatever happens next.
+  // Owned from here on, whatever happens next. A file whose header told nothing but that decoded
+  // anyway is not taken: its size was never checked.
   auto picture = std::make_unique<PixbufPicture>(pixbuf);
   if (format == nullptr || picture->Width() <= 0 || picture->Height() <= 0 ||
       TooLarge(picture->Width(), picture->Height())) {
     throw PrinterError("Image " + Quoted(path) + " cannot be printed");
   }
-  gchar* name = gdk_pixbuf_format_get_name(format);
-  const bool jpeg = name && std::string_view(name) == "jpeg";
-  g_free(name);
   // CMYK JPEGs come with an alpha channel; only plain grey and RGB ones are embedded as they are.
-  if (jpeg && !gdk_pixbuf_get_has_alpha(pixbuf)) picture->KeepJpeg(ReadWhole(path));
+  if (format_name == "jpeg" && !gdk_pixbuf_get_has_alpha(pixbuf)) picture->KeepJpeg(ReadWhole(path));
   return picture;
 }
 

@@ -15,6 +15,8 @@ std::optional<PrintDialogChoice> GtkUi::ShowPrintDialog() {
 
   GtkWidget* dialog = gtk_print_unix_dialog_new("Print", nullptr);
   GtkPrintUnixDialog* print_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
+  // Paper and orientation are chosen in the dialog itself and read back from its page setup.
+  gtk_print_unix_dialog_set_embed_page_setup(print_dialog, TRUE);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
 
