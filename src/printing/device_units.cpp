@@ -37,7 +37,9 @@ std::int32_t RoundHalfEven(double value) {
   return static_cast<std::int32_t>(r);
 }
 
-std::string_view DecimalAfter(std::string_view text, std::string_view marker) {
+std::int32_t InchesToDeviceUnits(double inches, int dpi) { return RoundHalfEven(inches * dpi); }
+
+std::string_view MarkerValueText(std::string_view text, std::string_view marker) {
   const size_t at = text.find(marker);
   if (at == std::string_view::npos) return {};
   const size_t start = at + marker.size();
@@ -53,7 +55,5 @@ std::string_view DecimalAfter(std::string_view text, std::string_view marker) {
   }
   return text.substr(start, end - start);
 }
-
-std::int32_t InchesToDeviceUnits(double inches, int dpi) { return RoundHalfEven(inches * dpi); }
 
 }  // namespace zovk

@@ -8,7 +8,7 @@ namespace zovk {
 namespace {
 
 std::int32_t Read(std::string_view name, std::string_view marker, int dpi) {
-  const std::string_view text = DecimalAfter(name, marker);
+  const std::string_view text = MarkerValueText(name, marker);
   if (text.empty()) return 0;
   return InchesToDeviceUnits(StrToFloat(text), dpi);
 }
@@ -17,7 +17,7 @@ std::int32_t Read(std::string_view name, std::string_view marker, int dpi) {
 
 ImageOptions ParseImageOptions(std::string_view file_name, int xdpi, int ydpi) {
   ImageOptions o;
-  if (!DecimalAfter(file_name, "PW=").empty()) {
+  if (!MarkerValueText(file_name, "PW=").empty()) {
     o.right = Read(file_name, "PW=", xdpi);
     o.bottom = Read(file_name, "PH=", ydpi);
   }

@@ -1,9 +1,5 @@
 #include "printing/pdf_job_options.h"
 
-#include <charconv>
-#include <cmath>
-#include <limits>
-
 #include "platform/int_text.h"
 #include "platform/strict_split.h"
 #include "printing/device_units.h"
@@ -11,30 +7,20 @@
 namespace zovk {
 namespace {
 
+// Inches in points (1/72 inch); no value text is 0.
 std::int32_t InchesToPoints(std::string_view value) {
-  if (value.empty()) return 0;
-  double inches = 0;
-  const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), inches);
-  if (ec != std::errc() || ptr != value.data() + value.size()) {
-    throw ConvertError("\"" + std::string(value) + "\" is an invalid floating point number");
-  }
-  const double points = std::nearbyint(inches * 72.0);
-  if (!(points >= std::numeric_limits<std::int32_t>::min() &&
-        points <= std::numeric_limits<std::int32_t>::max())) {
-    throw ConvertError("\"" + std::string(value) + "\" is out of range for a paper size");
-  }
-  return static_cast<std::int32_t>(points);
+  return value.empty() ? 0 : InchesToDeviceUnits(StrToFloat(value), 72);
 }
 
 }  // namespace
 
 PaperRect ParseCustomPaperSize(std::string_view text) {
   PaperRect r;
-  const std::string_view width = DecimalAfter(text, "PW=");
+  const std::string_view width = MarkerValueText(text, "PW=");
   r.right = InchesToPoints(width);
-  if (!width.empty()) r.bottom = InchesToPoints(DecimalAfter(text, "PH="));
-  r.left = InchesToPoints(DecimalAfter(text, "PX="));
-  r.top = InchesToPoints(DecimalAfter(text, "PY="));
+  if (!width.empty()) r.bottom = InchesToPoints(MarkerValueText(text, "PH="));
+  r.left = InchesToPoints(MarkerValueText(text, "PX="));
+  r.top = InchesToPoints(MarkerValueText(text, "PY="));
   return r;
 }
 
