@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <system_error>
 
@@ -29,7 +30,9 @@ std::int32_t RoundHalfEven(double value) {
   std::fesetround(FE_TONEAREST);
   const double r = std::nearbyint(value);
   if (!(r >= static_cast<double>(INT32_MIN) && r <= static_cast<double>(INT32_MAX))) {
-    throw ConvertError("The value " + std::to_string(value) + " is out of range");
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    throw ConvertError(std::string("The value ") + text + " is out of range");
   }
   return static_cast<std::int32_t>(r);
 }
