@@ -2,6 +2,8 @@
 // certificate checks.
 #include <stdlib.h>
 
+#include <chrono>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +39,13 @@ Outcome Exchange(HttpClientTest& test, WebApp& app, unsigned versions,
     out.message = e.what();
   }
   client->Close();
+  // A refused handshake can end on the client's side before the server has written down what it
+  // saw: wait for the record.
   auto connections = app.Connections();
+  for (int i = 0; connections.empty() && i < 200; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    connections = app.Connections();
+  }
   EXPECT_LE(connections.size(), 1u);
   if (!connections.empty()) out.connection = connections[0];
   return out;
