@@ -3,9 +3,9 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <thread>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "http_client_fixture.h"
