@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,12 @@
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
       std::abort();                                                                   \
     }                                                                                 \
+  } while (false)
+
+#define FUZZ_FAIL(why)                                              \
+  do {                                                              \
+    std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, why); \
+    std::abort();                                                   \
   } while (false)
 
 namespace zovk::fuzz {
@@ -47,18 +54,32 @@ inline bool ViewInside(std::string_view part, std::string_view whole) {
   return part.empty() || (p >= w && p + part.size() <= w + whole.size());
 }
 
-// A private directory for the process, made once; removed by the caller's cleanup when needed.
+// Removes `path` and everything under it; never follows a symbolic link.
+inline void RemoveTree(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+// A private directory for the process, made once, under ZOVK_FUZZ_TMP when set (scripts/fuzz
+// points it at a directory it removes afterwards), else in /dev/shm when it can be written (the
+// targets that write files run many times a second), else in TMPDIR or /tmp.
 inline const std::string& PrivateTempDir() {
-  static const std::string dir = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/zovk-fuzz-XXXXXX";
+  // Never destroyed: the removal at exit still needs it.
+  static const std::string* const dir = [] {
+    const char* chosen = std::getenv("ZOVK_FUZZ_TMP");
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string base = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    if (::access("/dev/shm", W_OK | X_OK) == 0) base = "/dev/shm";
+    if (chosen != nullptr && *chosen != '\0') base = chosen;
+    std::string pattern = base + "/zovk-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
       std::perror("mkdtemp");
       std::abort();
     }
-    return pattern;
+    std::atexit([] { RemoveTree(PrivateTempDir()); });
+    return new std::string(pattern);
   }();
-  return dir;
+  return *dir;
 }
 
 // A canvas with plain metrics: every byte is `byte_width` units wide, every text 50 high.
