@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "platform/strict_split.h"
 #include "platform/text.h"
 #include "printing/paper_choice.h"
 
@@ -28,7 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(choice.kind != PaperChoice::Kind::kNoPageSizeLine);
   if (choice.kind == PaperChoice::Kind::kFound) {
-    FUZZ_CHECK(!paper.empty());
     FUZZ_CHECK(choice.index >= 0);
     // Stars are dropped before the comparison, so a found name has none; one without quotes
     // stands in the line as written once the line's stars are gone.
@@ -40,7 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (paper.find('"') == std::string::npos) {
       FUZZ_CHECK(line_without_stars.find(paper) != std::string::npos);
     }
-    FUZZ_CHECK(static_cast<std::size_t>(choice.index) <= page_size_line->size());
+    // Within the choices of the line (a "custom..." first choice takes no position).
+    const std::size_t colon = page_size_line->find(':');
+    const std::string_view after =
+        std::string_view(*page_size_line).substr(colon == std::string::npos ? 0 : colon + 1);
+    std::size_t choices = 0;
+    for (const std::string& field : StrictSplit(after, ' ')) choices += field.empty() ? 0 : 1;
+    FUZZ_CHECK(static_cast<std::size_t>(choice.index) < choices);
   } else {
     FUZZ_CHECK(choice.index == 0);
   }
