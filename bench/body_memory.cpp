@@ -5,17 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "peak_rss.h"
 #include "platform/curl_http_client.h"
-
-namespace {
-
-long PeakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {

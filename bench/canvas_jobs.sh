@@ -11,19 +11,13 @@
 #   bench/canvas_jobs.sh [BUILD_DIR]      (default: build; RUNS=n pairs, default 7)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
-[[ $build = /* ]] || build=$PWD/$build
-zovk4=$build/zovk4
-[ -x "$zovk4" ] || { echo "build $zovk4 first (cmake --build $build)" >&2; exit 1; }
+source "$root/bench/lib.sh"
 for tool in paps img2pdf convert pdfinfo; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps)" >&2; exit 1; }
 done
 runs=${RUNS:-7}
 
-work=$(mktemp -d /tmp/zbench.XXXXXX)
-source "$root/bench/lib.sh"
-trap bench_cleanup EXIT
-bench_start_cups
+bench_setup "$@"
 
 # The inputs: a text, the same text as a .wtxt job, a 4000 x 3000 JPEG; one container for each.
 python3 - "$work" <<'PY'

@@ -11,16 +11,11 @@
 
 #include "entry/proxy_setting.h"
 #include "exchange/server_exchange.h"
+#include "peak_rss.h"
 #include "platform/curl_http_client.h"
 #include "platform/lazy_gtk_ui.h"
 
 namespace {
-
-long PeakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 struct Counter {
   void Count(std::string_view record) {

@@ -10,16 +10,10 @@
 #   bench/file_group.sh [BUILD_DIR]      (default: build; RUNS=n, default 3)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
-[[ $build = /* ]] || build=$PWD/$build
-zovk4=$build/zovk4
-[ -x "$zovk4" ] || { echo "build $zovk4 first (cmake --build $build)" >&2; exit 1; }
+source "$root/bench/lib.sh"
 runs=${RUNS:-3}
 
-work=$(mktemp -d /tmp/zbench.XXXXXX)
-source "$root/bench/lib.sh"
-trap bench_cleanup EXIT
-bench_start_cups
+bench_setup "$@"
 
 python3 - "$work" <<'PY'
 import io, json, os, struct, sys, zipfile
@@ -82,13 +76,7 @@ echo "group of 1,000 files of 1 KB, start to all queued ($runs runs): zovk4 $(ms
 # 2. One 500 MB entry: peak memory.
 url="http://127.0.0.1:$port/big"
 size=$(stat -c %s "$work/big.bin")
-peaks=()
-for _ in 1 2 3; do
-  rm -rf "${TEMP:?}"/*
-  peaks+=("$(/usr/bin/time -f %M "$zovk4" "quilloraiv:$url" 2>&1 >/dev/null | tail -1)")
-  cancel -a queue
-done
-peak_kb=$(printf '%s\n' "${peaks[@]}" | median)
+peak_kb=$(bench_peak_kb "$url")
 awk -v kb="$peak_kb" -v size="$size" 'BEGIN {
   mb = kb / 1024; c = size / 1048576
   printf "group with one 500 MB entry (container %.0f MB): peak resident memory %.1f MB = %.2f x the container (goal <= 1.2 x + 30 MB = %.0f MB)\n",

@@ -1,4 +1,6 @@
-# Shared pieces of the print benchmarks; source it after setting $root and $work.
+# Shared pieces of the print benchmarks; source it after setting $root, then call bench_setup.
+# bench_setup [BUILD_DIR]: $build, $zovk4 (which must be built), $work (removed at exit) and the
+# private cupsd of bench_start_cups. bench_peak_kb URL: the median peak memory of three runs.
 # bench_start_cups: a private cupsd whose default queue "queue" is stopped (jobs stay queued, no
 # backend runs). bench_start_webapp: the local web application serving $work/script.json, or the
 # containers described by $work/NAME.json for the names given ($port),
@@ -10,6 +12,26 @@ bench_cleanup() {
   webapp_stop
   cupsbox_stop "$work/cups" || true
   rm -rf "$work"
+}
+
+bench_setup() {
+  build=${1:-$root/build}
+  [[ $build = /* ]] || build=$PWD/$build
+  zovk4=$build/zovk4
+  [ -x "$zovk4" ] || { echo "build $zovk4 first (cmake --build $build)" >&2; exit 1; }
+  work=$(mktemp -d /tmp/zbench.XXXXXX)
+  trap bench_cleanup EXIT
+  bench_start_cups
+}
+
+bench_peak_kb() {  # bench_peak_kb URL: each run starts with an empty $TEMP and an empty queue
+  local peaks=()
+  for _ in 1 2 3; do
+    rm -rf "${TEMP:?}"/*
+    peaks+=("$(/usr/bin/time -f %M "$zovk4" "quilloraiv:$1" 2>&1 >/dev/null | tail -1)")
+    cancel -a queue
+  done
+  printf '%s\n' "${peaks[@]}" | median
 }
 
 bench_start_cups() {

@@ -11,17 +11,11 @@
 #   bench/print.sh [BUILD_DIR]      (default: build; RUNS=n pairs, default 21)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
-[[ $build = /* ]] || build=$PWD/$build
-zovk4=$build/zovk4
-[ -x "$zovk4" ] || { echo "build $zovk4 first (cmake --build $build)" >&2; exit 1; }
+source "$root/bench/lib.sh"
 runs=${RUNS:-21}
 big=$((100 * 1024 * 1024))
 
-work=$(mktemp -d /tmp/zbench.XXXXXX)
-source "$root/bench/lib.sh"
-trap bench_cleanup EXIT
-bench_start_cups
+bench_setup "$@"
 
 python3 - "$work" "$big" <<'PY'
 import json, os, sys
@@ -52,13 +46,7 @@ echo "1 KB raw job, start to queued ($runs pairs): zovk4 $(ms "$(printf '%s\n' "
 
 # 2. Big job: peak memory.
 url="http://127.0.0.1:$port/big"
-peaks=()
-for _ in 1 2 3; do
-  rm -f "$TEMP"/*
-  peaks+=("$(/usr/bin/time -f %M "$zovk4" "quilloraiv:$url" 2>&1 >/dev/null | tail -1)")
-  cancel -a queue
-done
-peak_kb=$(printf '%s\n' "${peaks[@]}" | median)
+peak_kb=$(bench_peak_kb "$url")
 awk -v kb="$peak_kb" -v size="$big" 'BEGIN {
   mb = kb / 1024; job = size / 1048576
   printf "100 MB raw job: peak resident memory %.1f MB = %.2f x the job size (goal <= 1.2 x + 30 MB = %.0f MB)\n",

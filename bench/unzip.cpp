@@ -8,17 +8,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "peak_rss.h"
 #include "platform/zip_reader.h"
-
-namespace {
-
-long PeakRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -8,20 +8,6 @@
 namespace zovk {
 namespace {
 
-class Options {
- public:
-  ~Options() { cupsFreeOptions(count_, options_); }
-  void Add(const std::string& name, const std::string& value) {
-    count_ = cupsAddOption(name.c_str(), value.c_str(), count_, &options_);
-  }
-  int count() const { return count_; }
-  cups_option_t* get() const { return options_; }
-
- private:
-  int count_ = 0;
-  cups_option_t* options_ = nullptr;
-};
-
 bool Failed(ipp_status_t status) { return status > IPP_STATUS_OK_CONFLICTING; }
 
 }  // namespace
@@ -35,7 +21,7 @@ void SubmitPdf(const cups_dest_t& dest, const std::string& title,
   };
   DestInfoPtr info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, d));
   if (!info) fail("read the printer's capabilities");
-  Options job_options;
+  CupsOptions job_options;
   for (const auto& [name, value] : options) job_options.Add(name, value);
   int job_id = 0;
   const char* job_name = title.empty() ? nullptr : title.c_str();

@@ -10,12 +10,11 @@
 #include <string>
 #include <utility>
 
+#include "platform/c_resource.h"
+
 namespace zovk {
 
-struct PpdClose {
-  void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }
-};
-using PpdPtr = std::unique_ptr<ppd_file_t, PpdClose>;
+using PpdPtr = CResource<ppd_file_t, ppdClose>;
 
 // cupsGetPPD2 hands out a temporary file (or a symbolic link to the scheduler's copy) that the
 // caller removes.

@@ -11,6 +11,7 @@
 #include "platform/cups_job.h"
 #include "platform/cups_ppd.h"
 #include "platform/cups_support.h"
+#include "platform/text.h"
 
 namespace zovk {
 namespace {
@@ -42,7 +43,7 @@ std::optional<Resolution> FromPpd(const std::string& queue) {
 }  // namespace
 
 std::optional<Resolution> ParseCupsResolution(std::string_view text) {
-  const std::string lower = Lower(text);
+  const std::string lower = AsciiLower(text);
   bool per_cm = false;
   std::string_view rest = lower;
   if (rest.ends_with("dpi")) {
@@ -74,21 +75,6 @@ std::optional<Resolution> ParseCupsResolution(std::string_view text) {
   return Resolution{x, y};
 }
 
-// The cups_dest_t array of cupsGetDests2, freed with it.
-class DestArray {
- public:
-  DestArray() { count_ = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests_); }
-  ~DestArray() { cupsFreeDests(count_, dests_); }
-  DestArray(const DestArray&) = delete;
-  DestArray& operator=(const DestArray&) = delete;
-  int size() const { return count_; }
-  const cups_dest_t* get(int i) const { return &dests_[i]; }
-
- private:
-  int count_ = 0;
-  cups_dest_t* dests_ = nullptr;
-};
-
 // The destinations, default first, and their names.
 class CupsPrinter::DestList {
  public:
@@ -112,7 +98,13 @@ class CupsPrinter::DestList {
   const cups_dest_t& at(int position) const { return *order_[static_cast<size_t>(position)]; }
 
  private:
-  DestArray dests_;
+  static CupsDests Fetch() {
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    return CupsDests(count, dests);
+  }
+
+  CupsDests dests_ = Fetch();
   std::vector<const cups_dest_t*> order_;
   std::vector<std::string> names_;
 };
@@ -150,10 +142,10 @@ void CupsPrinter::SetPrinterIndex(int index) {
 std::string CupsPrinter::PrinterName() {
   if (index_ < 0 && !dests_) {
     // The default printer alone costs one request; the whole list also browses the network.
-    if (cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr)) {
-      std::string name = dest->name;
-      if (dest->instance) name += std::string("/") + dest->instance;
-      cupsFreeDests(1, dest);
+    const CupsDests dest(1, cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
+    if (dest.size() == 1) {
+      std::string name = dest.get(0)->name;
+      if (dest.get(0)->instance) name += std::string("/") + dest.get(0)->instance;
       return name;
     }
   }
@@ -181,7 +173,7 @@ void CupsPrinter::LoadSchedulerResolutions() {
   bool is_class = false;
   auto flush = [&] {
     // A class has no PPD or resolution of its own: its members' PPD answers for it.
-    if (!name.empty() && !is_class) (*scheduler_resolutions_)[Lower(name)] = resolution;
+    if (!name.empty() && !is_class) (*scheduler_resolutions_)[AsciiLower(name)] = resolution;
     name.clear();
     resolution.reset();
     is_class = false;
@@ -219,7 +211,7 @@ Resolution CupsPrinter::SelectedResolution() {
   }
   if (!found) {
     if (!scheduler_resolutions_) LoadSchedulerResolutions();
-    const auto listed = scheduler_resolutions_->find(Lower(dest.name));
+    const auto listed = scheduler_resolutions_->find(AsciiLower(dest.name));
     if (listed != scheduler_resolutions_->end()) {
       found = listed->second;
     } else {

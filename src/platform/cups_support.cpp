@@ -14,11 +14,4 @@ std::string CupsError() {
   return (text && *text) ? text : ippErrorString(cupsLastError());
 }
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
-
 }  // namespace zovk

@@ -11,25 +11,20 @@
 #include <cstring>
 
 #include "platform/temp_files.h"
+#include "platform/text.h"
 
 namespace zovk {
 namespace {
 
-[[noreturn]] void RaiseFileError(const std::string& what, const std::string& path, int err) {
-  throw FileError(what + " \"" + path + "\": " + std::strerror(err));
-}
-
 std::string HomeDirectory() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
+  if (std::string home = GetEnv("HOME"); !home.empty()) return home;
   const passwd* pw = ::getpwuid(::geteuid());
   if (pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
   throw FileError("Unable to find the home directory");
 }
 
 std::string CacheBase() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/') return xdg;
+  if (std::string xdg = GetEnv("XDG_CACHE_HOME"); xdg.starts_with('/')) return xdg;
   return HomeDirectory() + "/.cache";
 }
 

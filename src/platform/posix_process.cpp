@@ -50,7 +50,8 @@ int WaitFor(pid_t pid) {
 CommandResult PosixProcessRunner::RunCommand(const std::vector<std::string>& argv) {
   if (argv.empty()) return {127, "No program to run"};
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return {127, std::string("Unable to create a pipe: ") + std::strerror(errno)};
+  if (::pipe2(fds, O_CLOEXEC) != 0)
+    return {127, std::string("Unable to create a pipe: ") + std::strerror(errno)};
   UniqueFd read_end(fds[0]);
   UniqueFd write_end(fds[1]);
   SpawnActions actions;

@@ -1,5 +1,9 @@
 #include "platform/strict_split.h"
 
+#include <stdexcept>
+
+#include "app_texts.h"
+
 namespace zovk {
 
 std::vector<std::string> StrictSplit(std::string_view text, char delimiter) {
@@ -39,6 +43,11 @@ std::vector<std::string> StrictSplit(std::string_view text, char delimiter) {
     not_first = true;
   }
   return fields;
+}
+
+const std::string& FieldAt(const std::vector<std::string>& fields, std::size_t index) {
+  if (index >= fields.size()) throw std::out_of_range(ListIndexError(static_cast<long>(index)));
+  return fields[index];
 }
 
 }  // namespace zovk

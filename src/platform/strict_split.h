@@ -12,4 +12,8 @@ namespace zovk {
 // delimiter is a field of its own; an unclosed quote runs to the end.
 std::vector<std::string> StrictSplit(std::string_view text, char delimiter);
 
+// Field `index` of a split; raises std::out_of_range with a string list's text ("List index (N)
+// out of bounds") when there is none.
+const std::string& FieldAt(const std::vector<std::string>& fields, std::size_t index);
+
 }  // namespace zovk

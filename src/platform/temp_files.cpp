@@ -13,24 +13,19 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/text.h"
+
 namespace zovk {
-namespace {
+namespace {}  // namespace
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
-
-[[noreturn]] void RaiseFileError(const std::string& what, const std::string& path, int err) {
+void RaiseFileError(const std::string& what, const std::string& path, int err) {
   throw FileError(what + " \"" + path + "\": " + std::strerror(err));
 }
-
-}  // namespace
 
 std::string TempDirectory() {
   std::string dir;
   for (const char* name : {"TEMP", "TMP", "TMPDIR"}) {
-    dir = Env(name);
+    dir = GetEnv(name);
     if (!dir.empty()) break;
   }
   if (dir.empty()) dir = "/tmp/";
@@ -41,7 +36,8 @@ std::string TempDirectory() {
 void WriteOwnerOnlyFile(const std::string& path, std::string_view bytes) {
   // No O_TRUNC here: the owner must be checked before anything of the file changes. O_NONBLOCK
   // keeps a FIFO planted under the name from blocking the open; it is refused below.
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600));
+  UniqueFd fd(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600));
   if (!fd.valid()) {
     const int err = errno;
     if (err == ELOOP) throw FileError("Unable to create file \"" + path + "\": it is a symbolic link");
@@ -158,8 +154,8 @@ std::string NewGuidText() {
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
   char text[37];
   std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
-                b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
-                b[14], b[15]);
+                b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
+                b[15]);
   return text;
 }
 

@@ -15,6 +15,9 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Raises FileError: `what` "path": the system's text for `err`.
+[[noreturn]] void RaiseFileError(const std::string& what, const std::string& path, int err);
+
 // "TEMP", else "TMP", else "TMPDIR", else "/tmp/"; always with a trailing slash.
 std::string TempDirectory();
 

@@ -10,16 +10,22 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/c_resource.h"
 #include "platform/text.h"
+#include "platform/unique_fd.h"
 
 namespace zovk {
 
 struct XmlConfig::Doc {
-  xmlDocPtr doc = nullptr;
-  ~Doc() { xmlFreeDoc(doc); }
+  CResource<xmlDoc, xmlFreeDoc> doc;
 };
 
 namespace {
+
+// xmlFree is a pointer the library may change at run time, not a function.
+void FreeXmlText(xmlChar* text) { xmlFree(text); }
+using XmlText = CResource<xmlChar, FreeXmlText>;
+using ParserContext = CResource<xmlParserCtxt, xmlFreeParserCtxt>;
 
 const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
 
@@ -92,36 +98,33 @@ std::string ReplacedFile(const std::string& path) {
 
 XmlConfig::XmlConfig(std::string path) : path_(std::move(path)), doc_(std::make_unique<Doc>()) {
   // O_NONBLOCK: opening a FIFO put in the file's place must not wait for a writer.
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  const UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) {
     const int err = errno;
     if (err == ENOENT || err == ENOTDIR) {  // no such file: an empty document
-      doc_->doc = xmlNewDoc(BAD_CAST "1.0");
-      xmlDocSetRootElement(doc_->doc, xmlNewDocNode(doc_->doc, nullptr, BAD_CAST "CONFIG", nullptr));
+      doc_->doc.reset(xmlNewDoc(BAD_CAST "1.0"));
+      xmlDocSetRootElement(doc_->doc.get(),
+                           xmlNewDocNode(doc_->doc.get(), nullptr, BAD_CAST "CONFIG", nullptr));
       return;
     }
     throw XmlConfigError("Cannot open settings file \"" + path_ + "\": " + ErrnoText(err));
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     throw XmlConfigError("Cannot open settings file \"" + path_ + "\": not a regular file");
   }
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  const ParserContext ctxt(xmlNewParserCtxt());
   if (ctxt != nullptr) {
     // No network, no entity expansion, no DTD loading; errors come back instead of being printed.
-    doc_->doc = xmlCtxtReadFd(ctxt, fd, path_.c_str(), nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    doc_->doc.reset(xmlCtxtReadFd(ctxt.get(), fd.get(), path_.c_str(), nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   }
-  ::close(fd);
-  if (doc_->doc == nullptr || xmlDocGetRootElement(doc_->doc) == nullptr) {
-    const xmlError* e = ctxt ? xmlCtxtGetLastError(ctxt) : nullptr;
+  if (doc_->doc == nullptr || xmlDocGetRootElement(doc_->doc.get()) == nullptr) {
+    const xmlError* e = ctxt ? xmlCtxtGetLastError(ctxt.get()) : nullptr;
     std::string reason = e && e->message ? Trimmed(e->message) : "not a settings document";
     if (e && e->line > 0) reason += " (line " + std::to_string(e->line) + ")";
-    xmlFreeParserCtxt(ctxt);
     throw XmlConfigError("Cannot read settings file \"" + path_ + "\": " + reason);
   }
-  xmlFreeParserCtxt(ctxt);
 }
 
 XmlConfig::~XmlConfig() = default;
@@ -140,19 +143,17 @@ xmlAttrPtr OwnAttribute(xmlNodePtr element, const std::string& name) {
 }  // namespace
 
 std::string XmlConfig::GetValue(const std::string& name) const {
-  xmlNodePtr root = xmlDocGetRootElement(doc_->doc);
+  xmlNodePtr root = xmlDocGetRootElement(doc_->doc.get());
   xmlAttrPtr attr = OwnAttribute(root, name);
   if (attr == nullptr) return {};
-  xmlChar* value = xmlNodeListGetString(doc_->doc, attr->children, 1);
+  const XmlText value(xmlNodeListGetString(doc_->doc.get(), attr->children, 1));
   if (value == nullptr) return {};
-  std::string result(reinterpret_cast<const char*>(value));
-  xmlFree(value);
-  return result;
+  return reinterpret_cast<const char*>(value.get());
 }
 
 void XmlConfig::SetValue(const std::string& name, const std::string& value) {
   CheckName(name);
-  xmlNodePtr root = xmlDocGetRootElement(doc_->doc);
+  xmlNodePtr root = xmlDocGetRootElement(doc_->doc.get());
   if (OwnAttribute(root, name) != nullptr && GetValue(name) == value) return;
   CheckValue(name, value);
   if (xmlSetNsProp(root, nullptr, X(name), X(value)) == nullptr) {
@@ -162,7 +163,7 @@ void XmlConfig::SetValue(const std::string& name, const std::string& value) {
 }
 
 void XmlConfig::DeleteValue(const std::string& name) {
-  xmlNodePtr root = xmlDocGetRootElement(doc_->doc);
+  xmlNodePtr root = xmlDocGetRootElement(doc_->doc.get());
   xmlAttrPtr attr = OwnAttribute(root, name);
   if (attr == nullptr) return;
   xmlRemoveProp(attr);
@@ -171,38 +172,32 @@ void XmlConfig::DeleteValue(const std::string& name) {
 
 void XmlConfig::Flush() {
   if (!modified_) return;
-  xmlChar* text = nullptr;
+  xmlChar* raw_text = nullptr;
   int size = 0;
-  xmlDocDumpMemoryEnc(doc_->doc, &text, &size, "UTF-8");
+  xmlDocDumpMemoryEnc(doc_->doc.get(), &raw_text, &size, "UTF-8");
+  const XmlText text(raw_text);
   if (text == nullptr || size <= 0) {
-    if (text) xmlFree(text);
     throw XmlConfigError("Cannot write settings file \"" + path_ +
                          "\": the document could not be serialised");
   }
   const std::string target = ReplacedFile(path_);
   std::string temp = target + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // 0600
-  if (fd < 0) {
+  UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));  // 0600
+  if (!fd.valid()) {
     const int err = errno;
-    xmlFree(text);
     throw XmlConfigError("Cannot write settings file \"" + path_ + "\": " + ErrnoText(err));
   }
-  bool closed = false;
   try {
-    WriteAll(fd, reinterpret_cast<const char*>(text), static_cast<size_t>(size), path_);
-    if (::fsync(fd) != 0)
+    WriteAll(fd.get(), reinterpret_cast<const char*>(text.get()), static_cast<size_t>(size), path_);
+    if (::fsync(fd.get()) != 0)
       throw XmlConfigError("Cannot write settings file \"" + path_ + "\": " + ErrnoText(errno));
-    closed = true;
-    if (::close(fd) != 0) {
+    if (::close(fd.release()) != 0) {
       throw XmlConfigError("Cannot write settings file \"" + path_ + "\": " + ErrnoText(errno));
     }
   } catch (...) {
-    if (!closed) ::close(fd);
-    xmlFree(text);
     ::unlink(temp.c_str());
     throw;
   }
-  xmlFree(text);
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());

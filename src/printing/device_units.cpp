@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <system_error>
 
@@ -29,11 +30,30 @@ std::int32_t RoundHalfEven(double value) {
   std::fesetround(FE_TONEAREST);
   const double r = std::nearbyint(value);
   if (!(r >= static_cast<double>(INT32_MIN) && r <= static_cast<double>(INT32_MAX))) {
-    throw ConvertError("The value " + std::to_string(value) + " is out of range");
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    throw ConvertError(std::string("The value ") + text + " is out of range");
   }
   return static_cast<std::int32_t>(r);
 }
 
 std::int32_t InchesToDeviceUnits(double inches, int dpi) { return RoundHalfEven(inches * dpi); }
+
+std::string_view MarkerValueText(std::string_view text, std::string_view marker) {
+  const size_t at = text.find(marker);
+  if (at == std::string_view::npos) return {};
+  const size_t start = at + marker.size();
+  size_t end = start;
+  bool point = false;
+  for (; end < text.size(); ++end) {
+    const char c = text[end];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c < '0' || c > '9') {
+      break;
+    }
+  }
+  return text.substr(start, end - start);
+}
 
 }  // namespace zovk

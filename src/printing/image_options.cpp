@@ -7,26 +7,8 @@
 namespace zovk {
 namespace {
 
-// The value text after the first `marker`: digits and the first point, up to anything else.
-std::string_view ValueText(std::string_view name, std::string_view marker) {
-  const size_t at = name.find(marker);
-  if (at == std::string_view::npos) return {};
-  const size_t start = at + marker.size();
-  size_t end = start;
-  bool point = false;
-  for (; end < name.size(); ++end) {
-    const char c = name[end];
-    if (c == '.' && !point) {
-      point = true;
-    } else if (c < '0' || c > '9') {
-      break;
-    }
-  }
-  return name.substr(start, end - start);
-}
-
 std::int32_t Read(std::string_view name, std::string_view marker, int dpi) {
-  const std::string_view text = ValueText(name, marker);
+  const std::string_view text = MarkerValueText(name, marker);
   if (text.empty()) return 0;
   return InchesToDeviceUnits(StrToFloat(text), dpi);
 }
@@ -35,7 +17,7 @@ std::int32_t Read(std::string_view name, std::string_view marker, int dpi) {
 
 ImageOptions ParseImageOptions(std::string_view file_name, int xdpi, int ydpi) {
   ImageOptions o;
-  if (!ValueText(file_name, "PW=").empty()) {
+  if (!MarkerValueText(file_name, "PW=").empty()) {
     o.right = Read(file_name, "PW=", xdpi);
     o.bottom = Read(file_name, "PH=", ydpi);
   }

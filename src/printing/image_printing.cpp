@@ -6,6 +6,7 @@
 #include "printing/job_printer.h"
 
 namespace zovk {
+
 void JobPrinter::PrintImageFile(const std::string& path, int copies) {
   const std::unique_ptr<Picture> picture = pictures_.LoadPicture(path);
   const int width = picture->Width();

@@ -31,8 +31,8 @@ class JobPrinter {
   void PrintSingleFile(std::string_view content);  // file_jobs.cpp
   void PrintFileGroup(std::string_view content);
   void PrintFileWithLpr(const std::string& path, const std::string& printer_name,
-                        int copies);                         // lpr_files.cpp
-  void PrintPdfFile(const std::string& path, int copies);    // pdf_jobs.cpp
+                        int copies);                       // lpr_files.cpp
+  void PrintPdfFile(const std::string& path, int copies);  // pdf_jobs.cpp
 
   // Selects `JobPaperName` on the current printer, by its name or its PageSize choice keyword.
   void SetPaperSizeByName();                                 // paper_selection.cpp

@@ -1,65 +1,26 @@
 #include "printing/pdf_job_options.h"
 
-#include <charconv>
-#include <cmath>
-#include <limits>
-
 #include "platform/int_text.h"
 #include "platform/strict_split.h"
+#include "printing/device_units.h"
 
 namespace zovk {
 namespace {
 
-// The value text after `marker`: digits, and one "." at most.
-std::string_view MarkerValue(std::string_view text, std::string_view marker) {
-  const size_t at = text.find(marker);
-  if (at == std::string_view::npos) return {};
-  const size_t start = at + marker.size();
-  size_t end = start;
-  bool point = false;
-  while (end < text.size()) {
-    const char c = text[end];
-    if (c == '.' && !point) {
-      point = true;
-    } else if (c < '0' || c > '9') {
-      break;
-    }
-    ++end;
-  }
-  return text.substr(start, end - start);
-}
-
+// Inches in points (1/72 inch); no value text is 0.
 std::int32_t InchesToPoints(std::string_view value) {
-  if (value.empty()) return 0;
-  double inches = 0;
-  const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), inches);
-  if (ec != std::errc() || ptr != value.data() + value.size()) {
-    throw ConvertError("\"" + std::string(value) + "\" is an invalid floating point number");
-  }
-  const double points = std::nearbyint(inches * 72.0);
-  if (!(points >= std::numeric_limits<std::int32_t>::min() &&
-        points <= std::numeric_limits<std::int32_t>::max())) {
-    throw ConvertError("\"" + std::string(value) + "\" is out of range for a paper size");
-  }
-  return static_cast<std::int32_t>(points);
-}
-
-const std::string& Field(const std::vector<std::string>& fields, size_t index) {
-  if (index >= fields.size()) {
-    throw std::out_of_range("List index (" + std::to_string(index) + ") out of bounds");
-  }
-  return fields[index];
+  return value.empty() ? 0 : InchesToDeviceUnits(StrToFloat(value), 72);
 }
 
 }  // namespace
 
 PaperRect ParseCustomPaperSize(std::string_view text) {
   PaperRect r;
-  const std::string_view width = MarkerValue(text, "PW=");
+  const std::string_view width = MarkerValueText(text, "PW=");
   r.right = InchesToPoints(width);
-  if (!width.empty()) r.bottom = InchesToPoints(MarkerValue(text, "PH="));
-  r.left = InchesToPoints(MarkerValue(text, "PX="));
-  r.top = InchesToPoints(MarkerValue(text, "PY="));
+  if (!width.empty()) r.bottom = InchesToPoints(MarkerValueText(text, "PH="));
+  r.left = InchesToPoints(MarkerValueText(text, "PX="));
+  r.top = InchesToPoints(MarkerValueText(text, "PY="));
   return r;
 }
 
@@ -88,10 +49,10 @@ std::vector<std::string> PdfJobOptions(std::string_view header, const std::strin
   if (!media.empty()) options.insert(options.end(), {"-o", media});
 
   const std::vector<std::string> fields = StrictSplit(header, '|');
-  const std::string& ranges = Field(fields, 2);
+  const std::string& ranges = FieldAt(fields, 2);
   if (!ranges.empty() && ranges != "A") options.insert(options.end(), {"-o", "page-ranges=" + ranges});
-  if (Field(fields, 3) == "1") options.insert(options.end(), {"-o", "outputorder=reverse"});
-  switch (StrToInt(Field(fields, 4))) {
+  if (FieldAt(fields, 3) == "1") options.insert(options.end(), {"-o", "outputorder=reverse"});
+  switch (StrToInt(FieldAt(fields, 4))) {
     case 0:
       options.insert(options.end(), {"-o", "orientation-requested=3"});
       break;

@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,11 +59,11 @@ void JobPrinter::PrintTextFile(const std::string& path, int copies) {
       for (const std::string& piece : WrapWords(SplitWords(line), width, justify, canvas)) {
         const LinePlacer::Place place = placer.Next();
         if (place.new_page) printer_.NewPage();
-        const std::string_view text = TrimControls(piece);
-        if (text.empty()) continue;
+        const std::string_view shown = TrimControls(piece);
+        if (shown.empty()) continue;
         const std::int64_t x =
-            AlignedX(settings.alignment, left, width, measure ? canvas.TextWidth(text) : 0);
-        canvas.TextOut(ToCanvasUnits(x), ToCanvasUnits(place.y), text);
+            AlignedX(settings.alignment, left, width, measure ? canvas.TextWidth(shown) : 0);
+        canvas.TextOut(ToCanvasUnits(x), ToCanvasUnits(place.y), shown);
       }
     }
     printer_.EndDoc();

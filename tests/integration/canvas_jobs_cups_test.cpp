@@ -16,6 +16,7 @@
 #include "printing/job_printer.h"
 #include "support/cups_sandbox.h"
 #include "support/fakes.h"
+#include "support/job_records.h"
 #include "support/sandbox.h"
 
 namespace zovk::testing {
@@ -292,6 +293,50 @@ TEST_F(CanvasJobsCups, OddTextStillPrintsAndBrokenSettingsPrintNothing) {
             std::vector<std::string>{"Printer Name: \"raw\" - Error: List index (12) out of bounds"});
   EXPECT_FALSE(printer_->Printing());
   EXPECT_EQ(cups_->JobIds("raw").size(), 1u) << "the aborted document never reached CUPS";
+}
+
+TEST_F(CanvasJobsCups, AMegabyteWordWithoutBlanksPrintsOnItsOwnLine) {
+  const std::string word(1 << 20, 'w');
+  form_->PrintTextFile(Write("long.wtxt", "0|3|DejaVu Sans|10|0|0|0|0|#000|1|1|1|1\n" + word + "\nafter\n"),
+                       1);
+  EXPECT_TRUE(Messages().empty());
+  const std::string pdf = OnlyDocument("raw");
+  EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");
+  const auto words = PdfWords(pdf);
+  ASSERT_EQ(words.size(), 2u);
+  // It starts at the margin and runs off the page: only what lies on the page is read back.
+  EXPECT_EQ(words[0].text, std::string(words[0].text.size(), 'w'));
+  EXPECT_GT(words[0].text.size(), 50u);
+  EXPECT_NEAR(words[0].x_min, 72.0, 0.1);
+  EXPECT_EQ(words[1].text, "after");
+  EXPECT_GT(words[0].y_min, 72.5) << "an empty line comes before the over-long word";
+}
+
+TEST_F(CanvasJobsCups, ATextJobAfterThePrintDialogPrintsOnItsPaperAndOrientation) {
+  ScopedEnv temp("TEMP", dir_.path());
+  PrintDialogChoice choice;
+  choice.printer_name = "office";
+  choice.copies = 2;
+  choice.paper = "A4";
+  choice.orientation = Orientation::kLandscape;
+  fp_.ui.dialog_answers.push_back(choice);
+  form_->ProcessClientPrintJob(
+      JobRecordBytes("zovPF:dialog.wtxt|0|0|DejaVu Sans|10|0|0|0|0|#000|1|1|1|1\nTurned\n", 5));
+  EXPECT_TRUE(Messages().empty());
+  const std::string pdf = OnlyDocument("office");
+  // Field 0 "0" asks for portrait: the text job's own orientation wins over the dialog's.
+  EXPECT_TRUE(PdfInfo(pdf, "Page size").starts_with("595 x 842")) << PdfInfo(pdf, "Page size");
+  const auto options = OnlyJobOptions("office");
+  EXPECT_EQ(options.at("PageSize"), "A4");
+  EXPECT_EQ(options.at("copies"), "1") << "canvas printing keeps the job's copies";
+
+  // An image without "PO=" keeps the orientation the dialog chose.
+  fp_.ui.dialog_answers.push_back(choice);
+  form_->ProcessClientPrintJob(
+      JobRecordBytes("zovPF:wide.png|" + MakeImage(dir_.path() + "/w.png", 4, 2, "png"), 5));
+  const auto ids = cups_->JobIds("office");
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_TRUE(PdfInfo(Document(ids[1]), "Page size").starts_with("842 x 595"));
 }
 
 }  // namespace

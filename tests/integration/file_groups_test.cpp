@@ -29,18 +29,8 @@ class FileGroups : public PrintingTest {
   void SetUp() override {
     ZOVK_REQUIRE_TOOLS("python3", "zip");
     cache_ = std::make_unique<ScratchDir>("zovk-cache");
-    ::setenv("XDG_CACHE_HOME", cache_->path().c_str(), 1);
-    if (const char* old = ::getenv("LC_ALL")) old_lc_all_ = old;
-    ::setenv("LC_ALL", "C", 1);  // the order of names follows the user's locale
+    cache_env_.emplace("XDG_CACHE_HOME", cache_->path());
     fp.printer.SetPrinterIndex(-1);
-  }
-  void TearDown() override {
-    ::unsetenv("XDG_CACHE_HOME");
-    if (old_lc_all_) {
-      ::setenv("LC_ALL", old_lc_all_->c_str(), 1);
-    } else {
-      ::unsetenv("LC_ALL");
-    }
   }
   static std::string Group(const std::vector<ZipEntry>& entries) { return "zovPFG:" + ZipBytes(entries); }
   // The one unpacking directory of the temporary directory.
@@ -66,7 +56,8 @@ class FileGroups : public PrintingTest {
 
  private:
   std::unique_ptr<ScratchDir> cache_;
-  std::optional<std::string> old_lc_all_;
+  std::optional<ScopedEnv> cache_env_;
+  ScopedEnv locale_{"LC_ALL", "C"};  // the order of names follows the user's locale
 };
 
 TEST_F(FileGroups, EveryTopLevelNameInOrderWithItsOptions) {

@@ -15,23 +15,6 @@
 namespace zovk::testing {
 namespace {
 
-class ScopedUnset {
- public:
-  explicit ScopedUnset(const char* name) : name_(name) {
-    if (const char* v = std::getenv(name)) old_ = v;
-    ::unsetenv(name);
-  }
-  ~ScopedUnset() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-  }
-  ScopedUnset(const ScopedUnset&) = delete;
-  ScopedUnset& operator=(const ScopedUnset&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // Runs the program with `argument` and no display; its standard error (and output).
 std::string RunWithoutDisplay(const std::string& argument) {
   const char* binary = std::getenv("ZOVK_BINARY");
@@ -40,8 +23,8 @@ std::string RunWithoutDisplay(const std::string& argument) {
     return "";
   }
   ScratchDir dir("zovk-nodisplay");
-  ScopedUnset display("DISPLAY");
-  ScopedUnset wayland("WAYLAND_DISPLAY");
+  ScopedEnv display("DISPLAY", std::nullopt);
+  ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
   ::setenv("XDG_CONFIG_HOME", (dir.path() + "/config").c_str(), 1);  // no stored proxy
   ChildProcess child;
   child.Start({binary, argument}, dir.path() + "/stderr.log");

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/posix_process.h"
+#include "platform/text.h"
 #include "printing/job_printer.h"
 #include "support/cups_sandbox.h"
 #include "support/fakes.h"
@@ -95,18 +96,19 @@ class OfficePrinting : public ::testing::Test {
     cups_->SetDefault("capture");
     temp_ = cups_->Dir() + "/jobtemp";
     fs::create_directory(temp_);
-    ::setenv("TEMP", temp_.c_str(), 1);
+    temp_env_.emplace("TEMP", temp_);
     cache_ = cups_->Dir() + "/cache";
-    ::setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
-    if (const char* path = ::getenv("PATH")) old_path_ = path;
+    cache_env_.emplace("XDG_CACHE_HOME", cache_);
     printer_.SetPrinterIndex(-1);
   }
   void TearDown() override {
-    ::setenv("PATH", old_path_.c_str(), 1);
-    ::unsetenv("XDG_CACHE_HOME");
-    ::unsetenv("TEMP");
+    cache_env_.reset();
+    temp_env_.reset();
     cups_.reset();
   }
+  std::optional<ScopedEnv> temp_env_;
+  std::optional<ScopedEnv> cache_env_;
+  ScopedEnv path_{"PATH"};
 
   // Puts a "libreoffice" script first on PATH.
   void StandIn(const std::string& body) {
@@ -114,7 +116,7 @@ class OfficePrinting : public ::testing::Test {
     fs::create_directories(bin);
     std::ofstream(bin + "/libreoffice") << "#!/bin/sh\n" << body << "\n";
     fs::permissions(bin + "/libreoffice", fs::perms::owner_all);
-    ::setenv("PATH", (bin + ":" + old_path_).c_str(), 1);
+    ::setenv("PATH", (bin + ":" + GetEnv("PATH")).c_str(), 1);
   }
   std::vector<std::string> Messages() const { return fp_.ui.Texts(); }
   std::string PdfText(const std::string& pdf) {
@@ -129,7 +131,6 @@ class OfficePrinting : public ::testing::Test {
   std::unique_ptr<CupsSandbox> cups_;
   std::string temp_;
   std::string cache_;
-  std::string old_path_;
   FakePlatform fp_;
   FakePrinter printer_{std::vector<std::string>{"capture"}};
   PosixProcessRunner processes_;

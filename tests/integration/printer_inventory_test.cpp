@@ -11,9 +11,11 @@
 #include "platform/base64.h"
 #include "platform/cups_printer.h"
 #include "platform/posix_process.h"
+#include "platform/text.h"
 #include "support/base64_decode.h"
 #include "support/cups_sandbox.h"
 #include "support/fakes.h"
+#include "support/sandbox.h"
 
 namespace zovk {
 namespace {
@@ -179,12 +181,10 @@ class StandInLpoptions : public ::testing::Test {
            "echo 'lpoptions: stand-in noise on stderr' >&2\n"
            "exit 3\n";
     fs::permissions(dir_ / "lpoptions", fs::perms(0755));
-    const char* path = std::getenv("PATH");
-    old_path_ = path ? path : "";
-    ::setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
+    path_.emplace("PATH", dir_.string() + ":" + GetEnv("PATH"));
   }
   void TearDown() override {
-    ::setenv("PATH", old_path_.c_str(), 1);
+    path_.reset();
     fs::remove_all(dir_);
   }
   void Output(const std::string& queue, const std::string& options, const std::string& attrs) {
@@ -199,7 +199,7 @@ class StandInLpoptions : public ::testing::Test {
   std::string ArgvLog() { return ReadFile(dir_ / "argv.log"); }
 
   fs::path dir_;
-  std::string old_path_;
+  std::optional<testing::ScopedEnv> path_;
 };
 
 TEST_F(StandInLpoptions, BlankInANameBecomesAnUnderscoreForTheToolOnly) {

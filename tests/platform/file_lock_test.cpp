@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "platform/temp_files.h"
+#include "support/sandbox.h"
 
 namespace zovk {
 namespace {
@@ -21,34 +22,12 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-unsigned Mode(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
-}
-
 class LockAndCache : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zovk-lock-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    for (const char* v : {"HOME", "XDG_CACHE_HOME"}) {
-      const char* old = std::getenv(v);
-      saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-    }
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    fs::remove_all(dir_);
-  }
-  std::string dir_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  testing::ScratchDir scratch_{"zovk-lock"};
+  testing::ScopedEnv home_{"HOME"};
+  testing::ScopedEnv cache_home_{"XDG_CACHE_HOME"};
+  std::string dir_ = scratch_.path();
 };
 
 // True when `fd` becomes readable within `ms`.
@@ -81,7 +60,7 @@ TEST_F(LockAndCache, SecondHolderWaitsUntilTheFirstReleases) {
   ::close(got[1]);
   {
     ScopedFileLock first(path);
-    EXPECT_EQ(Mode(path), 0600u);
+    EXPECT_EQ(testing::FileMode(path), 0600u);
     ASSERT_EQ(::write(go[1], "g", 1), 1);
     EXPECT_FALSE(Readable(got[0], 300)) << "the second holder got the lock while the first held it";
   }
@@ -129,8 +108,8 @@ TEST_F(LockAndCache, CacheDirectoryFromTheEnvironmentCreatedOwnerOnly) {
       setenv("XDG_CACHE_HOME", xdg.starts_with("ABS") ? (dir_ + xdg.substr(3)).c_str() : xdg.c_str(), 1);
     }
     EXPECT_EQ(UserCacheDirectory(), c.want) << (c.xdg ? c.xdg : "(unset)");
-    EXPECT_EQ(Mode(c.want), 0700u);
-    EXPECT_EQ(Mode(fs::path(c.want).parent_path()), 0700u);
+    EXPECT_EQ(testing::FileMode(c.want), 0700u);
+    EXPECT_EQ(testing::FileMode(fs::path(c.want).parent_path()), 0700u);
     EXPECT_EQ(UserCacheDirectory(), c.want) << "second call";
   }
 }

@@ -11,6 +11,7 @@
 #include "platform/posix_process.h"
 #include "platform/strict_split.h"
 #include "platform/temp_files.h"
+#include "support/sandbox.h"
 
 namespace zovk {
 namespace {
@@ -71,25 +72,11 @@ TEST(Base64, Rfc4648Vectors) {
 
 class TempFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zovk-temp-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    for (const char* v : {"TEMP", "TMP", "TMPDIR"}) {
-      const char* old = std::getenv(v);
-      saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-    }
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    std::filesystem::remove_all(dir_);
-  }
-  std::string dir_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  testing::ScratchDir scratch_{"zovk-temp"};
+  testing::ScopedEnv temp_{"TEMP"};
+  testing::ScopedEnv tmp_{"TMP"};
+  testing::ScopedEnv tmpdir_{"TMPDIR"};
+  std::string dir_ = scratch_.path();
 };
 
 TEST_F(TempFiles, DirectoryOrderAndTrailingSlash) {

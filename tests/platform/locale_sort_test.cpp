@@ -17,26 +17,13 @@ namespace {
 // Points the environment at one locale for a test and puts the old settings back.
 class EnvLocale {
  public:
-  explicit EnvLocale(const char* value) {
-    for (const char* name : {"LC_ALL", "LC_COLLATE", "LC_CTYPE", "LANG"}) {
-      const char* old = ::getenv(name);
-      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-      ::unsetenv(name);
-    }
-    ::setenv("LC_ALL", value, 1);
-  }
-  ~EnvLocale() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
+  explicit EnvLocale(const char* value) : all_("LC_ALL", value) {}
 
  private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  testing::ScopedEnv collate_{"LC_COLLATE", std::nullopt};
+  testing::ScopedEnv ctype_{"LC_CTYPE", std::nullopt};
+  testing::ScopedEnv lang_{"LANG", std::nullopt};
+  testing::ScopedEnv all_;
 };
 
 using Names = std::vector<std::string>;

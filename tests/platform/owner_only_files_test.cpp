@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/temp_files.h"
+#include "support/sandbox.h"
 
 namespace zovk {
 namespace {
@@ -20,61 +21,36 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-unsigned Mode(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
-}
-
 class OwnerOnlyFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zovk-owner-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    const char* old = std::getenv("TEMP");
-    saved_temp_ = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("TEMP", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_temp_)
-      setenv("TEMP", saved_temp_->c_str(), 1);
-    else
-      unsetenv("TEMP");
-    fs::remove_all(dir_);
-  }
   std::string P(const std::string& name) const { return dir_ + "/" + name; }
   void Write(const std::string& name, const std::string& text, unsigned mode) const {
     { std::ofstream(P(name), std::ios::binary) << text; }
     ASSERT_EQ(::chmod(P(name).c_str(), mode), 0);
   }
 
-  std::string dir_;
-  std::optional<std::string> saved_temp_;
+  testing::ScratchDir scratch_{"zovk-owner"};
+  std::string dir_ = scratch_.path();
+  testing::ScopedEnv temp_{"TEMP", dir_};
 };
 
 TEST_F(OwnerOnlyFiles, NewAndExistingFilesEndOwnerOnlyWithOnlyTheNewBytes) {
   const std::string path = SaveBytesToTempFile("new.pdf", std::string("a\0b", 3));
   EXPECT_EQ(path, P("new.pdf"));
-  EXPECT_EQ(Mode(path), 0600u);
-  EXPECT_EQ(Slurp(path), std::string("a\0b", 3));
+  EXPECT_EQ(testing::FileMode(path), 0600u);
+  EXPECT_EQ(testing::ReadFileText(path), std::string("a\0b", 3));
 
   // An earlier file of ours, readable by all and longer than the new content.
   Write("old.wpdf", "a much longer earlier content", 0644);
   SaveBytesToTempFile("old.wpdf", "short");
-  EXPECT_EQ(Mode(P("old.wpdf")), 0600u);
-  EXPECT_EQ(Slurp(P("old.wpdf")), "short");
+  EXPECT_EQ(testing::FileMode(P("old.wpdf")), 0600u);
+  EXPECT_EQ(testing::ReadFileText(P("old.wpdf")), "short");
 
   // The full-path form, as used for the PDF part beside a job file.
   Write("job.wpdf.pdf", "previous", 0666);
   WriteOwnerOnlyFile(P("job.wpdf") + ".pdf", "");
-  EXPECT_EQ(Mode(P("job.wpdf.pdf")), 0600u);
-  EXPECT_EQ(Slurp(P("job.wpdf.pdf")), "");
+  EXPECT_EQ(testing::FileMode(P("job.wpdf.pdf")), 0600u);
+  EXPECT_EQ(testing::ReadFileText(P("job.wpdf.pdf")), "");
 }
 
 TEST_F(OwnerOnlyFiles, WriteRefusesWhatIsNotAFileOfOurs) {
@@ -90,7 +66,7 @@ TEST_F(OwnerOnlyFiles, WriteRefusesWhatIsNotAFileOfOurs) {
          Write("target", "keep", 0600);
          ASSERT_EQ(::symlink(P("target").c_str(), P("job").c_str()), 0);
        },
-       [&] { EXPECT_EQ(Slurp(P("target")), "keep"); }},
+       [&] { EXPECT_EQ(testing::ReadFileText(P("target")), "keep"); }},
       {"dangling symbolic link",
        [&] { ASSERT_EQ(::symlink(P("created-through-link").c_str(), P("job").c_str()), 0); },
        [&] { EXPECT_FALSE(fs::exists(fs::symlink_status(P("created-through-link")))); }},
@@ -104,8 +80,8 @@ TEST_F(OwnerOnlyFiles, WriteRefusesWhatIsNotAFileOfOurs) {
          ASSERT_EQ(::chown(P("job").c_str(), kNobody, kNobody), 0);
        },
        [&] {
-         EXPECT_EQ(Slurp(P("job")), "theirs");
-         EXPECT_EQ(Mode(P("job")), 0644u);
+         EXPECT_EQ(testing::ReadFileText(P("job")), "theirs");
+         EXPECT_EQ(testing::FileMode(P("job")), 0644u);
        },
        true},
   };
@@ -133,16 +109,16 @@ TEST_F(OwnerOnlyFiles, WriteIntoMissingDirectoryRaisesWithThePath) {
 TEST_F(OwnerOnlyFiles, DirectoryIsCreatedOrTightenedButNeverALinkOrAnotherUsers) {
   MakeOwnerOnlyDirectory(P("fresh"));
   EXPECT_TRUE(fs::is_directory(P("fresh")));
-  EXPECT_EQ(Mode(P("fresh")), 0700u);
+  EXPECT_EQ(testing::FileMode(P("fresh")), 0700u);
 
   ASSERT_EQ(::mkdir(P("open").c_str(), 0755), 0);
   MakeOwnerOnlyDirectory(P("open"));
-  EXPECT_EQ(Mode(P("open")), 0700u);
+  EXPECT_EQ(testing::FileMode(P("open")), 0700u);
 
   ASSERT_EQ(::mkdir(P("real").c_str(), 0755), 0);
   ASSERT_EQ(::symlink(P("real").c_str(), P("link").c_str()), 0);
   EXPECT_THROW(MakeOwnerOnlyDirectory(P("link")), FileError);
-  EXPECT_EQ(Mode(P("real")), 0755u);
+  EXPECT_EQ(testing::FileMode(P("real")), 0755u);
 
   Write("file", "x", 0600);
   EXPECT_THROW(MakeOwnerOnlyDirectory(P("file")), FileError);
@@ -152,7 +128,7 @@ TEST_F(OwnerOnlyFiles, DirectoryIsCreatedOrTightenedButNeverALinkOrAnotherUsers)
     ASSERT_EQ(::mkdir(P("theirs").c_str(), 0755), 0);
     ASSERT_EQ(::chown(P("theirs").c_str(), kNobody, kNobody), 0);
     EXPECT_THROW(MakeOwnerOnlyDirectory(P("theirs")), FileError);
-    EXPECT_EQ(Mode(P("theirs")), 0755u);
+    EXPECT_EQ(testing::FileMode(P("theirs")), 0755u);
   }
 }
 

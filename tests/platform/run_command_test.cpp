@@ -7,14 +7,14 @@
 
 #include "platform/posix_process.h"
 #include "platform/temp_files.h"
+#include "support/sandbox.h"
 
 namespace zovk {
 namespace {
 
 TEST(RunCommand, StatusAndStandardErrorOfRealPrograms) {
-  char tmpl[] = "/tmp/zovk-run-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  const testing::ScratchDir scratch("zovk-run");
+  const std::string dir = scratch.path();
   const std::string not_executable = dir + "/plain-file";
   std::ofstream(not_executable) << "echo never\n";
 
@@ -54,9 +54,8 @@ TEST(RunCommand, LargeOutputOnBothStreamsNeitherStallsNorGrowsTheText) {
 }
 
 TEST(RunCommand, ProcessLeftBehindHoldingStandardErrorDoesNotHoldUpTheResult) {
-  char tmpl[] = "/tmp/zovk-run-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string pid_file = std::string(tmpl) + "/pid";
+  const testing::ScratchDir scratch("zovk-run");
+  const std::string pid_file = scratch.path() + "/pid";
   PosixProcessRunner runner;
   const auto start = std::chrono::steady_clock::now();
   const CommandResult r = runner.RunCommand(
@@ -66,7 +65,6 @@ TEST(RunCommand, ProcessLeftBehindHoldingStandardErrorDoesNotHoldUpTheResult) {
   EXPECT_EQ(r.error_text, "started\n");
   const pid_t left = static_cast<pid_t>(std::stol(ReadWholeFile(pid_file)));
   EXPECT_EQ(::kill(left, SIGTERM), 0);
-  std::filesystem::remove_all(tmpl);
 }
 
 }  // namespace

@@ -12,22 +12,12 @@
 
 #include "platform/posix_process.h"
 #include "platform/temp_files.h"
+#include "support/sandbox.h"
 
 namespace zovk {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-unsigned Mode(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
-}
 
 // Every path under `root`, links not followed, with its kind; to see what an extraction touched.
 std::set<std::string> Tree(const std::string& root) {
@@ -47,13 +37,11 @@ size_t OpenDescriptors() {
 class ZipReader : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zovk-zip-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    work_ = tmpl;
+    work_ = scratch_.path();
     fs::create_directory(work_ + "/base");
     out_ = work_ + "/base/out.dir";
   }
-  void TearDown() override { fs::remove_all(work_); }
+  testing::ScratchDir scratch_{"zovk-zip"};
 
   // Writes an archive with Python's zipfile: `body` runs with `z`, the open ZipFile (deflated).
   std::string MakeZip(const std::string& name, const std::string& body) {
@@ -104,13 +92,13 @@ z.writestr('caf\u00e9.txt', b'utf8'))");
       out_ + "/empty",          out_ + "/x_PRINT_TO_srvBACKSLASHCHARhp PFC=2.pdf",
       out_ + "/caf\xc3\xa9.txt"};
   EXPECT_EQ(Tree(out_), want);
-  EXPECT_EQ(Slurp(out_ + "/docs/a.pdf"), std::string(70000, 'A'));
-  EXPECT_EQ(Slurp(out_ + "/win\\back.txt"), "bs");
-  EXPECT_EQ(Slurp(out_ + "/empty"), "");
-  EXPECT_EQ(Mode(out_), 0700u);
-  EXPECT_EQ(Mode(out_ + "/deep/er"), 0700u);
-  EXPECT_EQ(Mode(out_ + "/deep/er/c.wtxt"), 0600u);
-  EXPECT_EQ(Mode(out_ + "/b.pdf"), 0600u);
+  EXPECT_EQ(testing::ReadFileText(out_ + "/docs/a.pdf"), std::string(70000, 'A'));
+  EXPECT_EQ(testing::ReadFileText(out_ + "/win\\back.txt"), "bs");
+  EXPECT_EQ(testing::ReadFileText(out_ + "/empty"), "");
+  EXPECT_EQ(testing::FileMode(out_), 0700u);
+  EXPECT_EQ(testing::FileMode(out_ + "/deep/er"), 0700u);
+  EXPECT_EQ(testing::FileMode(out_ + "/deep/er/c.wtxt"), 0600u);
+  EXPECT_EQ(testing::FileMode(out_ + "/b.pdf"), 0600u);
 }
 
 TEST_F(ZipReader, EntriesReachingOutsideAreSkippedAndNothingIsWrittenOutside) {
@@ -136,7 +124,7 @@ z.writestr('./ok.txt', b'ok'))");
   want.insert({out_ + "/", out_ + "/link/", out_ + "/link/through.txt", out_ + "/ok.txt"});
   EXPECT_EQ(Tree(work_), want);
   EXPECT_FALSE(fs::exists(fs::symlink_status(abs)));
-  EXPECT_EQ(Slurp(out_ + "/link/through.txt"), "inside");
+  EXPECT_EQ(testing::ReadFileText(out_ + "/link/through.txt"), "inside");
   EXPECT_FALSE(fs::is_symlink(out_ + "/link"));
 }
 
@@ -153,12 +141,12 @@ TEST_F(ZipReader, LinksAlreadyInTheDirectoryAreNotFollowed) {
   std::set<std::string> want = before;
   want.insert({work_ + "/d.zip", work_ + "/f.zip"});
   EXPECT_EQ(Tree(work_), want);
-  EXPECT_EQ(Slurp(work_ + "/victim-file"), "keep");
+  EXPECT_EQ(testing::ReadFileText(work_ + "/victim-file"), "keep");
 }
 
 TEST_F(ZipReader, UnreadableArchivesRaiseLibzipsMessageAndReleaseEverything) {
   const std::string good = MakeZip("good.zip", "z.writestr('a.txt', b'a' * 5000)\nz.writestr('b.txt', b'b')");
-  const std::string whole = Slurp(good);
+  const std::string whole = testing::ReadFileText(good);
   std::string damaged = whole;
   for (size_t i = 40; i < 60; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5a);  // inside a.txt's data
   const struct {
@@ -190,17 +178,17 @@ TEST_F(ZipReader, EncryptedEntryRaises) {
 
 TEST_F(ZipReader, NamesWithoutTheUtf8FlagAreReadAsCodePage437) {
   // "caf\x82.txt": 0x82 is "e" with an acute accent in code page 437; the name is no UTF-8.
-  std::string zip = Slurp(MakeZip("cp437.zip", "z.writestr('cafX.txt', b'old tool')"));
+  std::string zip = testing::ReadFileText(MakeZip("cp437.zip", "z.writestr('cafX.txt', b'old tool')"));
   for (size_t at = zip.find("cafX"); at != std::string::npos; at = zip.find("cafX", at)) zip[at + 3] = '\x82';
   ExtractZipArchive(Bytes("cp437b.zip", zip), out_);
-  EXPECT_EQ(Slurp(out_ + "/caf\xc3\xa9.txt"), "old tool");
+  EXPECT_EQ(testing::ReadFileText(out_ + "/caf\xc3\xa9.txt"), "old tool");
 }
 
 TEST_F(ZipReader, DuplicateNamesLastOneWins) {
   ExtractZipArchive(MakeZip("dup.zip", R"(z.writestr('a.pdf', b'first and longer')
 z.writestr('a.pdf', b'second'))"),
                     out_);
-  EXPECT_EQ(Slurp(out_ + "/a.pdf"), "second");
+  EXPECT_EQ(testing::ReadFileText(out_ + "/a.pdf"), "second");
 }
 
 TEST_F(ZipReader, EmptyArchiveMakesAnEmptyDirectory) {
@@ -218,7 +206,7 @@ TEST_F(ZipReader, UnpackedBytesAreCountedAgainstTheLimitWhileWriting) {
   EXPECT_LE(fs::file_size(out_ + "/zeros"), kLimit);
 
   // Declared sizes lie: 2 MiB stored as if 100 bytes, in the local and the central header.
-  std::string liar = Slurp(MakeZip("liar.zip", "z.writestr('zeros', bytes(2 << 20))"));
+  std::string liar = testing::ReadFileText(MakeZip("liar.zip", "z.writestr('zeros', bytes(2 << 20))"));
   for (const auto& [signature, offset] :
        {std::pair<std::string, size_t>{"PK\x03\x04", 22}, {"PK\x01\x02", 24}}) {
     const size_t at = liar.find(signature) + offset;

@@ -66,7 +66,7 @@ TEST(TextJobSettings, TheFirstProblemInReadingOrderIsRaised) {
       {"0|1|Sans|ten|0|0|0|0|#000|1|1|1|1", "\"ten\" is an invalid float"},
       {"0|1|Sans|10|0|0|0|0|#000|1|1,5|1|1", "\"1,5\" is an invalid float"},
       {"0|1|Sans|10|0|0|0|0|#000|1|1|1|", "\"\" is an invalid float"},
-      {"0|1|Sans|1e12|0|0|0|0|#000|1|1|1|1", "The value 1000000000000.000000 is out of range"},
+      {"0|1|Sans|1e12|0|0|0|0|#000|1|1|1|1", "The value 1e+12 is out of range"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -175,9 +175,9 @@ TEST_F(TextJobs, FailuresAbortTheDocumentAndEndTheRun) {
       {"margin with a comma", "0|0|Sans|10|0|0|0|0|#000|1|1,5|1|1\nHello\n", true,
        Error("\"1,5\" is an invalid float")},
       {"enormous margin", "0|0|Sans|10|0|0|0|0|#000|1e300|1|1|1\nHello\n", true,
-       Error("The value " + std::to_string(1e302) + " is out of range")},
+       Error("The value 1e+302 is out of range")},
       {"margin past 32 bits", "0|0|Sans|10|0|0|0|0|#000|1|1|1|21474837\nHello\n", true,
-       Error("The value 2147483700.000000 is out of range")},
+       Error("The value 2147483700 is out of range")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

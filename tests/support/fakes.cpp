@@ -51,9 +51,7 @@ class FakeHttpClient : public HttpClient {
   void SetUserAgent(const std::string& ua) override { s_.user_agent = ua; }
   void SetUseCompression(bool on) override { s_.compression = on; }
   void SetHttpProxy(const std::string& host) override { s_.proxy_host = host; }
-  void SetHttpProxyPort(int port) override {
-    if (port >= 1 && port <= 65535) s_.proxy_port = port;
-  }
+  void SetHttpProxyPort(int port) override { s_.proxy_port = port; }
   void SetHttpProxyUsername(const std::string& u) override { s_.proxy_user = u; }
   void SetHttpProxyPassword(const std::string& p) override { s_.proxy_password = p; }
   void SetHttpProxyAuth(ProxyAuth a) override { s_.proxy_auth = a; }
@@ -86,7 +84,7 @@ class FakeHttpClient : public HttpClient {
   }
 
   FakeHttp& h_;
-  FakeHttp::Call s_{"", "", {}, kTls10To12, "", false, 0, "", false, "", 3128, "", "", ProxyAuth::kNone};
+  FakeHttp::Call s_{"", "", {}, kTls10To12, "", false, 0, "", false, "", 0, "", "", ProxyAuth::kNone};
   std::vector<std::string> headers_;
 };
 

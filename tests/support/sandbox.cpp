@@ -66,6 +66,10 @@ ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value) 
   }
 }
 
+ScopedEnv::ScopedEnv(std::string name) : name_(std::move(name)) {
+  if (const char* old = std::getenv(name_.c_str())) old_ = old;
+}
+
 ScopedEnv::~ScopedEnv() {
   if (old_) {
     ::setenv(name_.c_str(), old_->c_str(), 1);
@@ -138,6 +142,11 @@ void ChildProcess::Stop(int grace_ms) {
   pid_ = -1;
 }
 
+unsigned FileMode(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 std::string ReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -181,7 +190,6 @@ bool ListensOn(pid_t pid, int port) {
   }
   return false;
 }
-
 
 std::string SandboxScript(const std::string& name) {
   return std::string(ZOVK_SOURCE_DIR) + "/tests/sandbox/" + name;

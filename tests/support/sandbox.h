@@ -31,6 +31,8 @@ std::string MissingTools(std::initializer_list<std::string> names);
 class ScopedEnv {
  public:
   ScopedEnv(std::string name, const std::optional<std::string>& value);
+  // Only restores the variable at the end of the scope, whatever the test sets meanwhile.
+  explicit ScopedEnv(std::string name);
   ~ScopedEnv();
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -72,6 +74,9 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
 };
+
+// The permission bits of `path` itself (links not followed); 0 when it does not exist.
+unsigned FileMode(const std::string& path);
 
 // The whole file; empty when it cannot be read.
 std::string ReadFileText(const std::string& path);

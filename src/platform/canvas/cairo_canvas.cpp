@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "platform/canvas/pixbuf_picture.h"
@@ -68,6 +70,20 @@ void CairoCanvas::SetText(std::string_view text) {
 }
 
 int CairoCanvas::TextWidth(std::string_view text) {
+  // Pango keeps widths in 32-bit units of 1/1024 pixel, and a layout past about two million
+  // pixels reports 0: a long text is measured in parts (not splitting a UTF-8 sequence), whose
+  // widths add up.
+  constexpr size_t kPart = 1024;
+  if (text.size() > kPart) {
+    std::int64_t total = 0;
+    for (size_t start = 0; start < text.size();) {
+      size_t end = std::min(start + kPart, text.size());
+      while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) ++end;
+      total += TextWidth(text.substr(start, end - start));
+      start = end;
+    }
+    return static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max()));
+  }
   SetText(text);
   int width = 0;
   pango_layout_get_pixel_size(layout_, &width, nullptr);
