@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string cleaned = CleanSingleFileName(content);
   FUZZ_CHECK(cleaned.size() == content.size() && cleaned.find_first_of("/\\") == std::string::npos);
   const std::string_view file_part = FileNamePart(entry_name);
-  FUZZ_CHECK(file_part.find('/') == std::string_view::npos && std::string_view(entry_name).ends_with(file_part));
+  FUZZ_CHECK(file_part.find('/') == std::string_view::npos &&
+             std::string_view(entry_name).ends_with(file_part));
 
   CopiesOption option;
   try {

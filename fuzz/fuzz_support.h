@@ -15,18 +15,18 @@
 
 #include "platform/printer.h"
 
-#define FUZZ_CHECK(cond)                                                              \
-  do {                                                                                \
-    if (!(cond)) {                                                                    \
+#define FUZZ_CHECK(cond)                                                            \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                                   \
-    }                                                                                 \
+      std::abort();                                                                 \
+    }                                                                               \
   } while (false)
 
-#define FUZZ_FAIL(why)                                              \
-  do {                                                              \
+#define FUZZ_FAIL(why)                                            \
+  do {                                                            \
     std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, why); \
-    std::abort();                                                   \
+    std::abort();                                                 \
   } while (false)
 
 namespace zovk::fuzz {
@@ -41,7 +41,8 @@ inline std::vector<std::string> SplitAt(std::string_view text, char sep) {
   std::size_t start = 0;
   while (true) {
     const std::size_t at = text.find(sep, start);
-    parts.emplace_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    parts.emplace_back(
+        text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
     if (at == std::string_view::npos) return parts;
     start = at + 1;
   }

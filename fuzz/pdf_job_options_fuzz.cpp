@@ -18,8 +18,8 @@ namespace {
 
 // The rank of an option value in the documented order.
 int Rank(const std::string& value) {
-  static const char* const kOrder[] = {"media=", "page-ranges=", "outputorder=", "orientation-requested=",
-                                       "fit-to-page", "nopdfAutoRotate"};
+  static const char* const kOrder[] = {
+      "media=", "page-ranges=", "outputorder=", "orientation-requested=", "fit-to-page", "nopdfAutoRotate"};
   for (int i = 0; i < 6; ++i) {
     if (value.starts_with(kOrder[i])) return i;
   }
