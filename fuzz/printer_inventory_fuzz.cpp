@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "../tests/support/base64_decode.h"
 #include "fuzz_support.h"
 #include "inventory/printer_inventory.h"
 #include "platform/temp_files.h"
+#include "support/base64_decode.h"
 
 using namespace zovk;
 
