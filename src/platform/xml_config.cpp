@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/c_resource.h"
+#include "platform/text.h"
 #include "platform/unique_fd.h"
 
 namespace zovk {
@@ -45,7 +46,10 @@ void CheckName(const std::string& name) {
 // XML 1.0 can carry neither bytes that are not UTF-8 nor most control characters; refusing them
 // keeps the file readable afterwards.
 void CheckValue(const std::string& name, const std::string& value) {
-  if (value.find('\0') != std::string::npos || xmlCheckUTF8(X(value)) == 0) {
+  // xmlCheckUTF8 passes code points past U+10FFFF, surrogates and overlong forms that the parser
+  // then refuses; DecodeUtf8 changes exactly those. U+FFFE and U+FFFF are no XML characters.
+  if (value.find('\0') != std::string::npos || DecodeUtf8(value) != value ||
+      value.find("\xEF\xBF\xBE") != std::string::npos || value.find("\xEF\xBF\xBF") != std::string::npos) {
     throw XmlConfigError("The value of setting \"" + name + "\" is not valid UTF-8 text");
   }
   for (const char ch : value) {

@@ -287,6 +287,28 @@ TEST_F(ProxySettingTest, ValuesXmlCannotCarryAreRefused) {
   EXPECT_EQ(ReadFile(File()), before);
 }
 
+// libxml2's own UTF-8 check passes these, but its parser refuses them: stored, they would leave a
+// file that no later run can read.
+TEST_F(ProxySettingTest, ValuesTheParserWouldRefuseAreRefusedAndTheFileStaysReadable) {
+  ProxySetting("ProxyHost", "h");
+  const std::string before = ReadFile(File());
+  const std::string bad[] = {
+      "\xF6\x83\x83\x8B",  // past U+10FFFF
+      "a\xED\xA0\x80",      // a surrogate
+      "\xC0\xAF",            // an overlong form
+      "\xEF\xBF\xBE",       // U+FFFE, no XML character
+      "x\xEF\xBF\xBFy",     // U+FFFF
+  };
+  for (const std::string& v : bad) {
+    EXPECT_THROW(ProxySetting("ProxyUser", v), std::runtime_error) << v;
+    EXPECT_EQ(ReadFile(File()), before);
+    EXPECT_EQ(ProxySetting("ProxyHost", ""), "h");
+  }
+  const std::string good = "\xF0\x9F\x98\x80 \xEF\xBF\xBD \xF4\x8F\xBF\xBF";
+  ProxySetting("ProxyUser", good);
+  EXPECT_EQ(ProxySetting("ProxyUser", ""), good);
+}
+
 // Runs `fn` in a child process as user "nobody" (root passes every permission check) and
 // returns its exit status.
 template <typename Fn>
