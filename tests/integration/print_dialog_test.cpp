@@ -111,6 +111,20 @@ class PrintDialogWindow : public ::testing::Test {
     ::setenv("ZOVK_EXPECT_PRINTERS", "capture,office", 1);
     out_ = cups_->Dir() + "/dialog.json";
   }
+  // The default printer becomes a PPD queue "laser".
+  void AddDefaultPpdQueue() {
+    cups_->AddPpdQueue("laser");
+    cups_->SetDefault("laser");
+    ::setenv("ZOVK_EXPECT_PRINTERS", "capture,laser,office", 1);
+  }
+  // Shows the dialog while the driver answers it as `mode` says.
+  std::optional<PrintDialogChoice> ShowAnswered(GtkUi& ui, const std::string& mode, int copies) {
+    Driver driver(mode, copies, out_);
+    driver.GuardDialog();
+    auto choice = ui.ShowPrintDialog();
+    EXPECT_EQ(driver.Wait(), 0);
+    return choice;
+  }
   std::unique_ptr<CupsSandbox> cups_;
   std::string out_;
 };
@@ -121,11 +135,7 @@ TEST_F(PrintDialogWindow, ListsTheSandboxPrintersAndCancels) {
   StartSandbox();
   RunState run;
   GtkUi ui(run);
-  Driver driver("cancel", 1, out_);
-  driver.GuardDialog();
-  const auto choice = ui.ShowPrintDialog();
-  EXPECT_EQ(driver.Wait(), 0);
-  EXPECT_FALSE(choice.has_value());
+  EXPECT_FALSE(ShowAnswered(ui, "cancel", 1).has_value());
   const std::string listed = ReadAll(out_);
   EXPECT_NE(listed.find("\"capture\""), std::string::npos) << listed;
   EXPECT_NE(listed.find("\"office\""), std::string::npos) << listed;
@@ -138,10 +148,7 @@ TEST_F(PrintDialogWindow, ConfirmedGivesTheChosenQueueAndCopies) {
   StartSandbox();
   RunState run;
   GtkUi ui(run);
-  Driver driver("print", 3, out_);
-  driver.GuardDialog();
-  const auto choice = ui.ShowPrintDialog();
-  EXPECT_EQ(driver.Wait(), 0);
+  const auto choice = ShowAnswered(ui, "print", 3);
   ASSERT_TRUE(choice.has_value());
   EXPECT_EQ(choice->printer_name, "capture");
   EXPECT_EQ(choice->copies, 3);
@@ -151,15 +158,10 @@ TEST_F(PrintDialogWindow, ConfirmedGivesThePaperKeywordAndOrientationOfAPpdQueue
   ZOVK_IN_X_SESSION();
   ZOVK_REQUIRE_CUPSD();
   StartSandbox();
-  cups_->AddPpdQueue("laser");
-  cups_->SetDefault("laser");
-  ::setenv("ZOVK_EXPECT_PRINTERS", "capture,laser,office", 1);
+  AddDefaultPpdQueue();
   RunState run;
   GtkUi ui(run);
-  Driver driver("print", 1, out_);
-  driver.GuardDialog();
-  const auto choice = ui.ShowPrintDialog();
-  EXPECT_EQ(driver.Wait(), 0);
+  const auto choice = ShowAnswered(ui, "print", 1);
   ASSERT_TRUE(choice.has_value());
   EXPECT_EQ(choice->printer_name, "laser");
   EXPECT_EQ(choice->paper, "Letter") << "the PPD's default PageSize keyword, not its label";
@@ -170,9 +172,7 @@ TEST_F(PrintDialogWindow, PaperAndOrientationChosenOnThePageSetupTab) {
   ZOVK_IN_X_SESSION();
   ZOVK_REQUIRE_CUPSD();
   StartSandbox();
-  cups_->AddPpdQueue("laser");
-  cups_->SetDefault("laser");
-  ::setenv("ZOVK_EXPECT_PRINTERS", "capture,laser,office", 1);
+  AddDefaultPpdQueue();
   const struct {
     std::string label, orientation_label, keyword;
     Orientation orientation;
@@ -185,10 +185,7 @@ TEST_F(PrintDialogWindow, PaperAndOrientationChosenOnThePageSetupTab) {
   GtkUi ui(run);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    Driver driver("page-setup:" + c.label + ":" + c.orientation_label, 1, out_);
-    driver.GuardDialog();
-    const auto choice = ui.ShowPrintDialog();
-    EXPECT_EQ(driver.Wait(), 0);
+    const auto choice = ShowAnswered(ui, "page-setup:" + c.label + ":" + c.orientation_label, 1);
     ASSERT_TRUE(choice.has_value());
     EXPECT_EQ(choice->printer_name, "laser");
     EXPECT_EQ(choice->paper, c.keyword);
