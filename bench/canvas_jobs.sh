@@ -42,26 +42,7 @@ PY
 convert -seed 1 -size 4000x3000 plasma:fractal -quality 90 "$work/photo.jpg"
 bench_start_webapp text photo
 
-ms() { awk -v n="$1" 'BEGIN {printf "%.1f", n / 1e6}'; }
 spooled() { ls "$work"/cups/spool/d*-001 | sort | tail -1; }
-
-# compare LABEL URL OTHER: alternating pairs of zovk4 and OTHER (a shell line); medians and ratio.
-compare() {
-  local label=$1 url=$2 other=$3 ratios=() ours=() theirs=() t0 t1 t2 before queued
-  before=$(jobs_now)
-  for i in $(seq 0 "$runs"); do
-    t0=$(date +%s%N); "$zovk4" "quilloraiv:$url"; t1=$(date +%s%N)
-    bash -c "$other"; t2=$(date +%s%N)
-    [ "$i" = 0 ] && continue  # warm-up pair
-    ours+=("$((t1 - t0))"); theirs+=("$((t2 - t1))")
-    ratios+=("$(awk -v o="$((t1 - t0))" -v c="$((t2 - t1))" 'BEGIN {print o / c}')")
-  done
-  queued=$(( $(jobs_now) - before ))
-  [ "$queued" = $((2 * (runs + 1))) ] || { echo "expected $((2 * (runs + 1))) queued jobs, found $queued" >&2; exit 1; }
-  echo "$label ($runs pairs): zovk4 $(ms "$(printf '%s\n' "${ours[@]}" | median)") ms," \
-    "other $(ms "$(printf '%s\n' "${theirs[@]}" | median)") ms," \
-    "ratio $(printf '%s\n' "${ratios[@]}" | median | awk '{printf "%.2f", $1}')x"
-}
 peak_mb() {  # peak resident memory of one zovk4 run on URL, median of three
   local peaks=()
   for _ in 1 2 3; do peaks+=("$(/usr/bin/time -f %M "$zovk4" "quilloraiv:$1" 2>&1 >/dev/null | tail -1)"); done
@@ -69,7 +50,7 @@ peak_mb() {  # peak resident memory of one zovk4 run on URL, median of three
 }
 
 # 1. Text.
-compare "10,000-line .wtxt, start to queued vs paps + lpr (goal <= 1.0x)" "http://127.0.0.1:$port/text" \
+bench_compare "10,000-line .wtxt, start to queued vs paps + lpr (goal <= 1.0x)" "http://127.0.0.1:$port/text" \
   "paps --font='DejaVu Sans 10' '$work/text.txt' >'$work/text.ps' && lpr '$work/text.ps'"
 echo "10,000-line .wtxt: peak resident memory $(peak_mb "http://127.0.0.1:$port/text") MB" \
   "(text $(stat -c %s "$work/text.txt") bytes, $(pdfinfo "$(spooled)" | awk '/^Pages/ {print $2}') pages)"
@@ -78,6 +59,6 @@ echo "10,000-line .wtxt: peak resident memory $(peak_mb "http://127.0.0.1:$port/
 "$zovk4" "quilloraiv:http://127.0.0.1:$port/photo"
 awk -v d="$(stat -c %s "$(spooled)")" -v j="$(stat -c %s "$work/photo.jpg")" 'BEGIN {
   printf "12-megapixel JPEG: document handed to CUPS %d bytes = %.3f x the JPEG (%d bytes) (goal <= 1.1x)\n", d, d / j, j }'
-compare "12-megapixel JPEG, start to queued vs img2pdf + lpr (goal <= 1.2x)" "http://127.0.0.1:$port/photo" \
+bench_compare "12-megapixel JPEG, start to queued vs img2pdf + lpr (goal <= 1.2x)" "http://127.0.0.1:$port/photo" \
   "img2pdf '$work/photo.jpg' -o '$work/photo.pdf' && lpr '$work/photo.pdf'"
 echo "12-megapixel JPEG: peak resident memory $(peak_mb "http://127.0.0.1:$port/photo") MB"

@@ -28,21 +28,8 @@ bench_start_webapp small big
 
 # 1. Small job: time to queued.
 url="http://127.0.0.1:$port/small"
-before=$(jobs_now)
-ratios=(); ours=(); theirs=()
-for i in $(seq 0 "$runs"); do
-  t0=$(date +%s%N); "$zovk4" "quilloraiv:$url"; t1=$(date +%s%N)
-  curl -s -o "$work/f" "$url" && lpr -o raw "$work/f"; t2=$(date +%s%N)
-  [ "$i" = 0 ] && continue  # warm-up pair
-  ours+=("$((t1 - t0))"); theirs+=("$((t2 - t1))")
-  ratios+=("$(awk -v o="$((t1 - t0))" -v c="$((t2 - t1))" 'BEGIN {print o / c}')")
-done
-queued=$(( $(jobs_now) - before ))
-[ "$queued" = $((2 * (runs + 1))) ] || { echo "expected $((2 * (runs + 1))) queued jobs, found $queued" >&2; exit 1; }
-ms() { awk -v n="$1" 'BEGIN {printf "%.1f", n / 1e6}'; }
-echo "1 KB raw job, start to queued ($runs pairs): zovk4 $(ms "$(printf '%s\n' "${ours[@]}" | median)") ms," \
-  "curl + lpr $(ms "$(printf '%s\n' "${theirs[@]}" | median)") ms," \
-  "ratio $(printf '%s\n' "${ratios[@]}" | median | awk '{printf "%.2f", $1}')x (goal <= 1.1x)"
+bench_compare "1 KB raw job, start to queued vs curl + lpr (goal <= 1.1x)" "$url" \
+  "curl -s -o '$work/f' '$url' && lpr -o raw '$work/f'"
 
 # 2. Big job: peak memory.
 url="http://127.0.0.1:$port/big"
