@@ -47,11 +47,7 @@ class CanvasJobsCups : public ::testing::Test {
     WriteFile(path, bytes);
     return path;
   }
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> t;
-    for (const auto& m : fp_.ui.messages) t.push_back(m.text);
-    return t;
-  }
+  std::vector<std::string> Messages() const { return fp_.ui.Texts(); }
   // The document of job `id` as cupsd received it (kept in its spool), saved for the PDF tools.
   std::string Document(int id) {
     cups_->WaitForJob(id);

@@ -27,11 +27,7 @@ struct RealSockets {
   FakePlatform fp;
   PosixTcpSocketFactory sockets;
   JobPrinter form{fp.ui, fp.printer, fp.pictures, sockets, fp.processes, fp.run};
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> t;
-    for (const auto& m : fp.ui.messages) t.push_back(m.text);
-    return t;
-  }
+  std::vector<std::string> Messages() const { return fp.ui.Texts(); }
 };
 
 TEST(PosixTcpSocket, ConnectsSendsAndClosesWithoutReset) {

@@ -40,17 +40,8 @@ class RawPrintingCups : public ::testing::Test {
     ::unsetenv("TEMP");
   }
 
-  std::vector<std::string> Messages() const {
-    std::vector<std::string> t;
-    for (const auto& m : fp_.ui.messages) t.push_back(m.text);
-    return t;
-  }
-  CupsSandbox::CapturedJob OnlyJob(const std::string& queue) {
-    const auto ids = cups_->JobIds(queue);
-    EXPECT_EQ(ids.size(), 1u) << queue;
-    if (ids.empty()) throw std::runtime_error("no job on " + queue);
-    return cups_->WaitForCapture(queue, ids.back());
-  }
+  std::vector<std::string> Messages() const { return fp_.ui.Texts(); }
+  CupsSandbox::CapturedJob OnlyJob(const std::string& queue) { return cups_->OnlyCapture(queue); }
 
   std::unique_ptr<CupsSandbox> cups_;
   std::string temp_;

@@ -25,11 +25,7 @@ class PrintingTest : public ::testing::Test {
 
   // The argument vectors of every program run, in order.
   const std::vector<std::vector<std::string>>& Runs() const { return fp.processes.runs; }
-  std::vector<std::string> MessageTexts() const {
-    std::vector<std::string> t;
-    for (const auto& m : fp.ui.messages) t.push_back(m.text);
-    return t;
-  }
+  std::vector<std::string> MessageTexts() const { return fp.ui.Texts(); }
   static std::string ReadFile(const std::string& path) { return ReadFileText(path); }
   // The lpr argument vector for a raw job on `queue`, with the file it printed.
   static std::vector<std::string> Lpr(int copies, const std::string& queue, const std::string& path) {
