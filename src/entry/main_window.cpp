@@ -10,7 +10,8 @@ namespace zovk {
 TfrmMain::TfrmMain(const Platform& platform, std::vector<std::string> args, int socket_timeout_ms)
     : platform_(platform),
       args_(std::move(args)),
-      printer_(platform.ui, platform.printer, platform.pictures, platform.sockets, platform.processes, platform.run),
+      printer_(platform.ui, platform.printer, platform.pictures, platform.sockets, platform.processes, platform.run,
+                platform.files),
       exchange_(platform.ui, platform.http, platform.run, ReadStoredProxySetting, socket_timeout_ms) {}
 
 void TfrmMain::ProcessPrintJob(const std::string& url) {

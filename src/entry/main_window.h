@@ -25,6 +25,7 @@ struct Platform {
   ProcessRunner& processes;
   RunState& run;
   PictureLoader& pictures;
+  JobFiles& files;
 };
 
 // The main window, never shown in a normal run: the program's front. It owns the subsystems and

@@ -11,12 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "platform/text.h"
 
 namespace zovk {
-namespace {}  // namespace
 
 void RaiseFileError(const std::string& what, const std::string& path, int err) {
   throw FileError(what + " \"" + path + "\": " + std::strerror(err));
@@ -64,12 +65,6 @@ void WriteOwnerOnlyFile(const std::string& path, std::string_view bytes) {
   if (::close(fd.release()) != 0) RaiseFileError("Unable to write file", path, errno);
 }
 
-std::string SaveBytesToTempFile(const std::string& name, std::string_view bytes) {
-  const std::string path = TempDirectory() + name;
-  WriteOwnerOnlyFile(path, bytes);
-  return path;
-}
-
 UniqueFd OpenOwnerOnlyDirectoryAt(int parent_fd, const std::string& name, const std::string& shown) {
   if (::mkdirat(parent_fd, name.c_str(), 0700) != 0 && errno != EEXIST) {
     RaiseFileError("Unable to create directory", shown, errno);
@@ -96,6 +91,11 @@ UniqueFd OpenOwnerOnlyDirectoryAt(int parent_fd, const std::string& name, const 
 
 UniqueFd OpenOwnerOnlyDirectory(const std::string& path) {
   return OpenOwnerOnlyDirectoryAt(AT_FDCWD, path, path);
+}
+
+void RemoveTree(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
 }
 
 std::vector<std::string> ListDirectoryNames(const std::string& dir) {

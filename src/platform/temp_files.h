@@ -27,9 +27,6 @@ std::string TempDirectory();
 // those and for any file error.
 void WriteOwnerOnlyFile(const std::string& path, std::string_view bytes);
 
-// WriteOwnerOnlyFile of TempDirectory() + `name`; returns that path.
-std::string SaveBytesToTempFile(const std::string& name, std::string_view bytes);
-
 // Makes `path` a directory only its owner can use (0700): created when missing (its parent must
 // exist); an existing one must be a directory of the current user, not a symbolic link, and is
 // set to 0700. Returns it opened. Raises FileError otherwise.
@@ -37,6 +34,10 @@ UniqueFd OpenOwnerOnlyDirectory(const std::string& path);
 // The same for the entry `name` of the open directory `parent_fd`; `shown` names it in errors.
 UniqueFd OpenOwnerOnlyDirectoryAt(int parent_fd, const std::string& name, const std::string& shown);
 inline void MakeOwnerOnlyDirectory(const std::string& path) { OpenOwnerOnlyDirectory(path); }
+
+// Removes `path` and, for a directory, everything below it, following no symbolic link; what cannot
+// be removed stays, without an error.
+void RemoveTree(const std::string& path);
 
 // The names in directory `dir`, hidden ones included, without "." and ".."; not recursive, in no
 // particular order. Raises FileError when the directory cannot be read.

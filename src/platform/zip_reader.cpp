@@ -62,17 +62,30 @@ bool IsSymbolicLink(zip_t* z, zip_uint64_t index) {
   return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
+// The entry's steps when it is to be written; empty when it is skipped.
+std::vector<std::string> WrittenSteps(zip_t* z, zip_uint64_t index, std::string_view& name) {
+  const char* raw = zip_get_name(z, index, 0);
+  if (!raw) throw ZipError(zip_strerror(z));
+  name = raw;
+  std::vector<std::string> steps = SafeSteps(name);
+  if (IsSymbolicLink(z, index)) steps.clear();
+  return steps;
+}
+
+[[noreturn]] void RaiseEntryLimit(std::uint64_t left) {
+  throw ZipBudgetError(ZipBudgetError::Limit::kEntries,
+                       "The archive holds more than " + std::to_string(left) + " files to unpack");
+}
+
 class Extraction {
  public:
-  Extraction(zip_t* z, const std::string& dir, std::uint64_t limit)
-      : zip_(z), dir_(dir), root_(OpenOwnerOnlyDirectory(dir)), limit_(limit) {}
+  Extraction(zip_t* z, const std::string& dir, UnpackBudget& budget)
+      : zip_(z), dir_(dir), budget_(budget), bytes_at_start_(budget.bytes), root_(OpenOwnerOnlyDirectory(dir)) {}
 
   void Entry(zip_uint64_t index) {
-    const char* raw = zip_get_name(zip_, index, 0);
-    if (!raw) throw ZipError(zip_strerror(zip_));
-    const std::string_view name(raw);
-    const std::vector<std::string> steps = SafeSteps(name);
-    if (steps.empty() || IsSymbolicLink(zip_, index)) return;
+    std::string_view name;
+    const std::vector<std::string> steps = WrittenSteps(zip_, index, name);
+    if (steps.empty()) return;
     const bool is_directory = name.back() == '/' || name.ends_with("/.");
     const size_t parents = is_directory ? steps.size() : steps.size() - 1;
 
@@ -81,6 +94,8 @@ class Extraction {
     std::string shown = dir_;
     for (size_t i = 0; i < parents; ++i) {
       shown += "/" + steps[i];
+      // A directory costs an entry only when it is new: many files in one directory make it once.
+      if (::faccessat(parent, steps[i].c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0) TakeEntry();
       held = OpenOwnerOnlyDirectoryAt(parent, steps[i], shown);
       parent = held.get();
     }
@@ -88,9 +103,15 @@ class Extraction {
   }
 
  private:
+  void TakeEntry() {
+    if (budget_.entries == 0) RaiseEntryLimit(0);
+    --budget_.entries;
+  }
+
   void WriteFile(zip_uint64_t index, int parent, const std::string& leaf, const std::string& shown) {
     ZipFilePtr in(zip_fopen_index(zip_, index, 0));
     if (!in) throw ZipError(zip_strerror(zip_));
+    TakeEntry();
     UniqueFd out(::openat(parent, leaf.c_str(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
     if (!out.valid()) throw FileError("Unable to create file \"" + shown + "\": " + std::strerror(errno));
@@ -99,10 +120,11 @@ class Extraction {
       if (n < 0) throw ZipError(zip_file_strerror(in.get()));
       if (n == 0) break;
       const auto count = static_cast<std::uint64_t>(n);
-      if (count > limit_ - written_) {
-        throw ZipError("The archive unpacks to more than " + std::to_string(limit_) + " bytes");
+      if (count > budget_.bytes) {
+        throw ZipBudgetError(ZipBudgetError::Limit::kBytes,
+                             "The archive unpacks to more than " + std::to_string(bytes_at_start_) + " bytes");
       }
-      written_ += count;
+      budget_.bytes -= count;
       WriteAll(out.get(), static_cast<size_t>(count), shown);
     }
     if (::close(out.release()) != 0) {
@@ -124,20 +146,33 @@ class Extraction {
 
   zip_t* zip_;
   std::string dir_;
+  UnpackBudget& budget_;
+  std::uint64_t bytes_at_start_;
   UniqueFd root_;
-  std::uint64_t limit_;
-  std::uint64_t written_ = 0;
   char buffer_[1 << 16];
 };
 
 }  // namespace
 
-void ExtractZipArchive(const std::string& archive, const std::string& dir, std::uint64_t limit_bytes) {
+void ExtractZipArchive(const std::string& archive, const std::string& dir, UnpackBudget& budget) {
   ZipPtr z = OpenArchive(archive);
   const zip_int64_t count = zip_get_num_entries(z.get(), 0);
   if (count < 0) throw ZipError(zip_strerror(z.get()));
-  auto extraction = std::make_unique<Extraction>(z.get(), dir, limit_bytes);
-  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) extraction->Entry(i);
+  const auto entries = static_cast<zip_uint64_t>(count);
+  // Refused from the directory alone: a page's 100,000 empty entries cost no 10,000 files first.
+  std::uint64_t to_write = 0;
+  for (zip_uint64_t i = 0; i < entries; ++i) {
+    std::string_view name;
+    if (!WrittenSteps(z.get(), i, name).empty()) ++to_write;
+    if (to_write > budget.entries) RaiseEntryLimit(budget.entries);
+  }
+  auto extraction = std::make_unique<Extraction>(z.get(), dir, budget);
+  for (zip_uint64_t i = 0; i < entries; ++i) extraction->Entry(i);
+}
+
+void ExtractZipArchive(const std::string& archive, const std::string& dir, std::uint64_t limit_bytes) {
+  UnpackBudget budget{limit_bytes, kZipEntryLimit};
+  ExtractZipArchive(archive, dir, budget);
 }
 
 }  // namespace zovk

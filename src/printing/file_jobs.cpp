@@ -17,15 +17,43 @@ namespace {
 constexpr size_t kGroupMarkerSize = 7;  // "zovPFG:"
 
 // "ZOVK4-" and the monotonic clock in milliseconds. A value whose archive or directory is already
-// there (two groups in one millisecond, or one left from an earlier boot) takes the next free
-// value, so one group's files are never printed with another's.
-std::string NewGroupArchiveName() {
+// there (two groups in one millisecond) takes the next free value, so one group's files are never
+// printed with another's.
+std::string NewGroupArchiveName(JobFiles& files) {
   std::uint64_t ms = MonotonicMilliseconds();
-  const std::string temp = TempDirectory();
   for (;; ++ms) {
     const std::string name = "ZOVK4-" + std::to_string(ms);
-    if (!PathExists(temp + name) && !PathExists(temp + name + ".dir")) return name;
+    if (!PathExists(files.PathOf(name)) && !PathExists(files.PathOf(name + ".dir"))) return name;
   }
+}
+
+// The run's budget for what the group may still unpack; the group keeps what it took, also when
+// it fails, so a run of many bombs is refused at once after the first.
+void UnpackWithinBudget(JobFiles& files, const std::string& archive, const std::string& dir) {
+  UnpackBudget budget{files.UnpackedBytesLeft(), files.FilesLeft()};
+  const auto take = [&] {
+    files.TakeUnpackedBytes(files.UnpackedBytesLeft() - budget.bytes);
+    files.TakeFiles(files.FilesLeft() - budget.entries);
+  };
+  try {
+    ExtractZipArchive(archive, dir, budget);
+  } catch (const ZipBudgetError& e) {
+    take();
+    RemoveTree(dir);
+    if (e.limit() == ZipBudgetError::Limit::kBytes) {
+      throw JobBudgetError("The file group unpacks past the limit of " +
+                           std::to_string(files.Limits().unpacked_bytes) +
+                           " bytes for all file groups of one print job. Nothing of the group was printed.");
+    }
+    throw JobBudgetError("The file group holds more files than the limit of " +
+                         std::to_string(files.Limits().files) +
+                         " job files of one print job allows. Nothing of the group was printed.");
+  } catch (...) {
+    take();
+    RemoveTree(dir);
+    throw;
+  }
+  take();
 }
 
 }  // namespace
@@ -51,17 +79,17 @@ void JobPrinter::PrintSingleFile(std::string_view content) {
     return;
   }
   const CopiesOption option = ApplyCopiesOption(parts->name);
-  const std::string path = SaveBytesToTempFile(CleanSingleFileName(option.name), parts->data);
+  const std::string path = files_.SaveBytesToTempFile(CleanSingleFileName(option.name), parts->data);
   // A "_PRINT_TO_" in a single file's name means nothing: the record chose the printer.
   PrintFileByExtension(path, option.copies);
 }
 
 void JobPrinter::PrintFileGroup(std::string_view content) {
-  const std::string archive_path =
-      SaveBytesToTempFile(NewGroupArchiveName(), content.substr(kGroupMarkerSize));
+  const std::string archive_path = files_.SaveBytesToTempFile(NewGroupArchiveName(files_), content.substr(kGroupMarkerSize));
   const std::string dir = archive_path + ".dir";
-  // Everything is unpacked before anything prints: a damaged or oversized archive prints nothing.
-  ExtractZipArchive(archive_path, dir);
+  // Everything is unpacked before anything prints: a damaged or oversized archive prints nothing,
+  // and what it unpacked is removed.
+  UnpackWithinBudget(files_, archive_path, dir);
   std::vector<std::string> names = ListDirectoryNames(dir);
   SortNamesIgnoringCase(names);
   for (const std::string& name : names) {

@@ -31,8 +31,14 @@ bool SelectInstalledPrinter(Printer& printer, const std::string& name) {
 }  // namespace
 
 JobPrinter::JobPrinter(Ui& ui, Printer& printer, PictureLoader& pictures, TcpSocketFactory& sockets,
-                       ProcessRunner& processes, RunState& run)
-    : ui_(ui), printer_(printer), pictures_(pictures), sockets_(sockets), processes_(processes), run_(run) {}
+                       ProcessRunner& processes, RunState& run, JobFiles& files)
+    : ui_(ui),
+      printer_(printer),
+      pictures_(pictures),
+      sockets_(sockets),
+      processes_(processes),
+      run_(run),
+      files_(files) {}
 
 void JobPrinter::ShowError(const std::string& text) {
   ui_.MessageBox(ErrorCaption, text, MessageKind::kError);

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/job_files.h"
 #include "platform/printer.h"
 #include "platform/process.h"
 #include "platform/run_state.h"
@@ -15,8 +16,9 @@ namespace zovk {
 // whole run: the printer, tray and paper of one job stay for the following ones.
 class JobPrinter {
  public:
+  // Every job file goes into `files`, the run's own directory, within its budget.
   JobPrinter(Ui& ui, Printer& printer, PictureLoader& pictures, TcpSocketFactory& sockets,
-             ProcessRunner& processes, RunState& run);
+             ProcessRunner& processes, RunState& run, JobFiles& files);
   JobPrinter(const JobPrinter&) = delete;
   JobPrinter& operator=(const JobPrinter&) = delete;
 
@@ -56,6 +58,7 @@ class JobPrinter {
   TcpSocketFactory& sockets_;
   ProcessRunner& processes_;
   RunState& run_;
+  JobFiles& files_;
 };
 
 }  // namespace zovk

@@ -19,6 +19,7 @@ void JobPrinter::PrintFileWithLpr(const std::string& path, const std::string& pr
   }
   std::string print_path = path;
   if (IsOfficeExtension(LowerFileExtension(path))) {
+    files_.TakeFiles(1);  // the PDF it converts to
     const std::optional<std::string> pdf = ConvertOfficeDocument(processes_, path);
     if (!pdf) {
       ShowError("LibreOffice software is required for printing this kind of document.");

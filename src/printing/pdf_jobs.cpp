@@ -24,7 +24,7 @@ void JobPrinter::PrintPdfFile(const std::string& path, int copies) {
     return;
   }
   const std::string pdf_path = path + ".pdf";
-  WriteOwnerOnlyFile(pdf_path, parts.pdf);
+  files_.SaveInside(pdf_path, parts.pdf);
   std::vector<std::string> argv = {"lpr", "-#" + std::to_string(count)};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.insert(argv.end(), {"-P", queue, pdf_path});

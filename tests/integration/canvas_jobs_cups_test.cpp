@@ -34,7 +34,7 @@ class CanvasJobsCups : public ::testing::Test {
     cups_->AddPpdQueue("office");
     cups_->SetDefault("raw");
     printer_ = std::make_unique<CupsPrinter>();
-    form_ = std::make_unique<JobPrinter>(fp_.ui, *printer_, pictures_, fp_.sockets, processes_, fp_.run);
+    form_ = std::make_unique<JobPrinter>(fp_.ui, *printer_, pictures_, fp_.sockets, processes_, fp_.run, fp_.files);
   }
   void TearDown() override {
     form_.reset();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -221,21 +222,83 @@ TEST_F(FileGroups, EntryNameTooLongForTheFileSystemPrintsNothing) {
   EXPECT_TRUE(Runs().empty());
 }
 
-TEST_F(FileGroups, ZipBombPastTheLimitPrintsNothing) {
-  // 1 GiB and one byte of zeros after a small file: unpacking stops at the limit, before any print.
-  EXPECT_THROW(
-      form.PrintFileGroup(Group({File("a.txt", "small"), Zeros("zeros.bin", (std::uint64_t{1} << 30) + 1)})),
-      ZipError);
-  EXPECT_TRUE(Runs().empty());
+// The message of a group refused by the run's budget; nothing of it printed, nothing of it left.
+std::string BudgetRefusal(const std::function<void()>& print) {
+  try {
+    print();
+  } catch (const JobBudgetError& e) {
+    return e.what();
+  }
+  return "no error";
 }
 
-TEST_F(FileGroups, TenThousandEmptyEntries) {
-  form.PrintFileGroup(Group({Many("e", 10000, ".txt")}));
-  ASSERT_EQ(Runs().size(), 10000u);
+TEST_F(FileGroups, ZipBombPastTheLimitPrintsNothingAndLeavesNothing) {
+  // 1 GiB and one byte of zeros after a small file: unpacking stops at the limit, before any print.
+  EXPECT_EQ(BudgetRefusal([&] {
+              form.PrintFileGroup(
+                  Group({File("a.txt", "small"), Zeros("zeros.bin", (std::uint64_t{1} << 30) + 1)}));
+            }),
+            "The file group unpacks past the limit of 1073741824 bytes for all file groups of one print job. "
+            "Nothing of the group was printed.");
+  EXPECT_TRUE(Runs().empty());
+  EXPECT_EQ(GroupDir(), "");  // the partial file went with its directory
+}
+
+// One budget for the whole run: what one group unpacked, also a refused one, is not there for the
+// next; a group past it prints nothing and leaves no file.
+TEST_F(FileGroups, OneBudgetForEveryGroupOfTheRun) {
+  JobFiles limited({}, JobFileLimits{.unpacked_bytes = 1000, .files = 50});
+  JobPrinter f(fp.ui, fp.printer, fp.pictures, fp.sockets, fp.processes, fp.run, limited);
+  f.PrintFileGroup(Group({File("1.txt", std::string(400, '1')), File("2.txt", std::string(400, '2'))}));
+  EXPECT_EQ(Printed(), (std::vector<std::string>{"Office_Laser 1.txt 1", "Office_Laser 2.txt 1"}));
+
+  EXPECT_EQ(BudgetRefusal([&] { f.PrintFileGroup(Group({File("3.txt", std::string(400, '3'))})); }),
+            "The file group unpacks past the limit of 1000 bytes for all file groups of one print job. "
+            "Nothing of the group was printed.");
+  EXPECT_EQ(Runs().size(), 2u);
+  // Bytes count as written: the refused group wrote none, so 200 are still there.
+  f.PrintFileGroup(Group({File("4.txt", std::string(200, '4'))}));
+  EXPECT_EQ(BudgetRefusal([&] { f.PrintFileGroup(Group({File("5.txt", "5")})); }),
+            "The file group unpacks past the limit of 1000 bytes for all file groups of one print job. "
+            "Nothing of the group was printed.");
+  EXPECT_EQ(Printed(), (std::vector<std::string>{"Office_Laser 1.txt 1", "Office_Laser 2.txt 1",
+                                                 "Office_Laser 4.txt 1"}));
+  std::vector<std::string> dirs;
+  for (const auto& e : fs::directory_iterator(limited.Directory())) {
+    if (e.is_directory()) dirs.push_back(e.path().filename());
+  }
+  EXPECT_EQ(dirs.size(), 2u);  // only the printed groups'
+
+  JobFiles few({}, JobFileLimits{.unpacked_bytes = 1000, .files = 5});
+  JobPrinter g(fp.ui, fp.printer, fp.pictures, fp.sockets, fp.processes, fp.run, few);
+  EXPECT_EQ(BudgetRefusal([&] { g.PrintFileGroup(Group({Many("e", 5, ".txt")})); }),
+            "The file group holds more files than the limit of 5 job files of one print job allows. "
+            "Nothing of the group was printed.");
+  EXPECT_EQ(Runs().size(), 3u);
+  EXPECT_EQ(ListDirectoryNames(few.Directory()).size(), 1u);  // the archive alone
+}
+
+TEST_F(FileGroups, AsManyEmptyEntriesAsTheRunAllows) {
+  // The archive is one of the run's 10,000 job files.
+  form.PrintFileGroup(Group({Many("e", 9999, ".txt")}));
+  ASSERT_EQ(Runs().size(), 9999u);
   EXPECT_EQ(fs::path(Runs()[0].back()).filename(), "e0.txt");
   EXPECT_EQ(fs::path(Runs()[1].back()).filename(), "e1.txt");
   EXPECT_EQ(fs::path(Runs()[2].back()).filename(), "e10.txt");
-  EXPECT_EQ(fs::path(Runs().back().back()).filename(), "e9999.txt");
+  EXPECT_EQ(fs::path(Runs().back().back()).filename(), "e9998.txt");
+
+  // The run has no file left for a second group.
+  EXPECT_EQ(BudgetRefusal([&] { form.PrintFileGroup(Group({File("more.txt", "x")})); }),
+            "The print job needs more than the limit of 10000 job files in one run. The rest of the print "
+            "job was not printed.");
+}
+
+TEST_F(FileGroups, TooManyEntriesAreRefusedBeforeAnyIsWritten) {
+  EXPECT_EQ(BudgetRefusal([&] { form.PrintFileGroup(Group({Many("e", 100000, "")})); }),
+            "The file group holds more files than the limit of 10000 job files of one print job allows. "
+            "Nothing of the group was printed.");
+  EXPECT_TRUE(Runs().empty());
+  EXPECT_EQ(GroupDir(), "");
 }
 
 TEST_F(FileGroups, EmptyArchivePrintsNothingAndSaysNothing) {

@@ -41,7 +41,7 @@ class FileJobsCups : public ::testing::Test {
     ::setenv("TEMP", temp_.c_str(), 1);
     printer_ = std::make_unique<FakePrinter>(std::vector<std::string>{"capture", "lab", "held"});
     printer_->SetPrinterIndex(-1);  // as the record's printer kind would
-    jobs_ = std::make_unique<JobPrinter>(fp_.ui, *printer_, fp_.pictures, fp_.sockets, processes_, fp_.run);
+    jobs_ = std::make_unique<JobPrinter>(fp_.ui, *printer_, fp_.pictures, fp_.sockets, processes_, fp_.run, fp_.files);
   }
   void TearDown() override {
     jobs_.reset();
@@ -89,10 +89,10 @@ TEST_F(FileJobsCups, PdfPostScriptAndTextFilesReachCupsUnchanged) {
   }
   EXPECT_TRUE(cups_->JobIds("capture").empty());
   EXPECT_TRUE(Messages().empty());
-  // The files stay in the temporary directory, owner-only, under their cleaned names.
+  // The files stay in the run's job directory, owner-only, under their cleaned names.
   for (const char* name : {"report.pdf", "page.ps", "notes .txt"}) {
     struct stat st {};
-    ASSERT_EQ(::lstat((temp_ + "/" + name).c_str(), &st), 0) << name;
+    ASSERT_EQ(::lstat((fp_.files.Directory() + "/" + name).c_str(), &st), 0) << name;
     EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
   }
 }
@@ -113,8 +113,8 @@ TEST_F(FileJobsCups, PdfJobOptionsAsCupsRecordsThem) {
   EXPECT_EQ(attrs.at("orientation-requested"), "landscape");
   EXPECT_EQ(attrs.at("fit-to-page"), "true");
   // The job file stays; its PDF part is gone once "lpr" has taken it.
-  EXPECT_TRUE(fs::exists(temp_ + "/doc.wpdf"));
-  EXPECT_FALSE(fs::exists(temp_ + "/doc.wpdf.pdf"));
+  EXPECT_TRUE(fs::exists(fp_.files.Directory() + "/doc.wpdf"));
+  EXPECT_FALSE(fs::exists(fp_.files.Directory() + "/doc.wpdf.pdf"));
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -135,7 +135,7 @@ TEST_F(FileJobsCups, FailedLprIsShownWithItsOwnWordsAndThePdfStays) {
   EXPECT_NE(Messages()[0].find("lpr"), std::string::npos) << Messages()[0];
   EXPECT_NE(Messages()[0].find("page-ranges"), std::string::npos) << Messages()[0];
   EXPECT_EQ(fp_.ui.messages[0].caption, "Quillora Error");
-  EXPECT_TRUE(fs::exists(temp_ + "/bad.wpdf.pdf"));
+  EXPECT_TRUE(fs::exists(fp_.files.Directory() + "/bad.wpdf.pdf"));
   EXPECT_TRUE(cups_->JobIds("capture").empty());
 
   // A queue that accepts no jobs: the box carries lpr's error text.
@@ -151,7 +151,7 @@ TEST_F(FileJobsCups, ZeroCopiesPrintNothingAndSayNothing) {
   jobs_->PrintSingleFile(Single("nonePFC=0.wpdf", "x|y|A|0|0\n" + kPdf));
   EXPECT_TRUE(cups_->JobIds("capture").empty());
   EXPECT_TRUE(Messages().empty());
-  EXPECT_FALSE(fs::exists(temp_ + "/none.wpdf.pdf"));
+  EXPECT_FALSE(fs::exists(fp_.files.Directory() + "/none.wpdf.pdf"));
 }
 
 TEST_F(FileJobsCups, StoppedQueueKeepsTheJobWithItsCopies) {

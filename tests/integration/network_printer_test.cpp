@@ -26,7 +26,7 @@ namespace {
 struct RealSockets {
   FakePlatform fp;
   PosixTcpSocketFactory sockets;
-  JobPrinter form{fp.ui, fp.printer, fp.pictures, sockets, fp.processes, fp.run};
+  JobPrinter form{fp.ui, fp.printer, fp.pictures, sockets, fp.processes, fp.run, fp.files};
   std::vector<std::string> Messages() const { return fp.ui.Texts(); }
 };
 
@@ -218,7 +218,7 @@ TEST(NetworkPrinter, ASendWithoutProgressIsReportedForEachCopy) {
   TcpListener printer(/*first_read_delay_ms=*/30000);
   FakePlatform fp;
   PosixTcpSocketFactory sockets(/*send_inactivity_ms=*/300);
-  JobPrinter form{fp.ui, fp.printer, fp.pictures, sockets, fp.processes, fp.run};
+  JobPrinter form{fp.ui, fp.printer, fp.pictures, sockets, fp.processes, fp.run, fp.files};
   EXPECT_FALSE(
       form.PrintToNetworkPrinter("127.0.0.1", printer.Port(), "PCC=2|" + std::string(64 << 20, 'j')));
   ASSERT_EQ(fp.ui.messages.size(), 2u);

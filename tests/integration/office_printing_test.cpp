@@ -134,7 +134,7 @@ class OfficePrinting : public ::testing::Test {
   FakePlatform fp_;
   FakePrinter printer_{std::vector<std::string>{"capture"}};
   PosixProcessRunner processes_;
-  JobPrinter jobs_{fp_.ui, printer_, fp_.pictures, fp_.sockets, processes_, fp_.run};
+  JobPrinter jobs_{fp_.ui, printer_, fp_.pictures, fp_.sockets, processes_, fp_.run, fp_.files};
 };
 
 TEST_F(OfficePrinting, RealLibreOfficeConvertsWordAndSpreadsheetDocuments) {
@@ -150,9 +150,9 @@ TEST_F(OfficePrinting, RealLibreOfficeConvertsWordAndSpreadsheetDocuments) {
   EXPECT_NE(PdfText(doc.bytes).find("Hello from the word document"), std::string::npos);
   const auto sheet = cups_->WaitForCapture("capture", ids[1]);
   EXPECT_NE(PdfText(sheet.bytes).find("Hello from the workbook"), std::string::npos);
-  // The document and its PDF stay in the temporary directory; the profile is the user's own.
-  EXPECT_TRUE(fs::exists(temp_ + "/Offer Copy.DOCX"));
-  EXPECT_TRUE(fs::exists(temp_ + "/Offer Copy.pdf"));
+  // The document and its PDF stay in the run's job directory; the profile is the user's own.
+  EXPECT_TRUE(fs::exists(fp_.files.Directory() + "/Offer Copy.DOCX"));
+  EXPECT_TRUE(fs::exists(fp_.files.Directory() + "/Offer Copy.pdf"));
   struct stat st {};
   ASSERT_EQ(::stat((cache_ + "/zovk4/libreoffice-profile").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -172,13 +172,13 @@ TEST_F(OfficePrinting, FailedConversionsPrintNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     fp_.ui.messages.clear();
-    fs::remove(temp_ + "/doc.pdf");
-    if (c.stale) std::ofstream(temp_ + "/doc.pdf") << "%PDF old";
+    fs::remove(fp_.files.Directory() + "/doc.pdf");
+    if (c.stale) std::ofstream(fp_.files.Directory() + "/doc.pdf") << "%PDF old";
     StandIn(c.script);
     jobs_.PrintSingleFile("zovPF:doc.docx|x");
     EXPECT_EQ(Messages(), std::vector<std::string>{kOfficeMissing});
     if (c.stale) {
-      EXPECT_EQ(fs::file_size(temp_ + "/doc.pdf"), 8u);
+      EXPECT_EQ(fs::file_size(fp_.files.Directory() + "/doc.pdf"), 8u);
     }
   }
   EXPECT_TRUE(cups_->JobIds("capture").empty());
@@ -204,7 +204,7 @@ TEST_F(OfficePrinting, ConversionsOfOneUserRunOneAtATime) {
     FakePrinter printer(std::vector<std::string>{"capture"});
     printer.SetPrinterIndex(-1);
     PosixProcessRunner runner;
-    JobPrinter jobs(p.ui, printer, p.pictures, p.sockets, runner, p.run);
+    JobPrinter jobs(p.ui, printer, p.pictures, p.sockets, runner, p.run, p.files);
     jobs.PrintSingleFile("zovPF:" + name + ".rtf|x");
   };
   std::thread a(convert, "one");

@@ -94,7 +94,7 @@ TEST(PrintDialog, EndsAtOnceWithoutADisplayAfterTheMainWindowWasClosed) {
   const ScopedEnv no_display("DISPLAY", std::nullopt);
   FakePlatform fp;
   GtkUi ui(fp.run);
-  JobPrinter form(ui, fp.printer, fp.pictures, fp.sockets, fp.processes, fp.run);
+  JobPrinter form(ui, fp.printer, fp.pictures, fp.sockets, fp.processes, fp.run, fp.files);
   fp.run.Terminate();
   form.ProcessClientPrintJob(JobRecordBytes("data", 5));
   EXPECT_FALSE(form.PrinterChosenByDialog);

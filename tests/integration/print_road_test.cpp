@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "integration/canvas_fixture.h"
 #include "platform/posix_process.h"
+#include "platform/temp_files.h"
 #include "support/cups_sandbox.h"
 #include "support/job_records.h"
 #include "support/sample_files.h"
@@ -45,6 +47,16 @@ class PrintRoad : public ::testing::Test {
   int RunJob(const std::string& path) {
     PosixProcessRunner runner;
     return runner.Run({binary_, "quilloraiv:" + app_->Url("http", path)});
+  }
+
+  // The one job directory a run made in the temporary directory.
+  std::string RunDirectory() const {
+    std::vector<std::string> dirs;
+    for (const auto& e : std::filesystem::directory_iterator(temp_->path())) {
+      if (e.path().filename().string().starts_with("zovk4-")) dirs.push_back(e.path());
+    }
+    EXPECT_EQ(dirs.size(), 1u);
+    return dirs.empty() ? std::string() : dirs[0];
   }
 
   std::string binary_;
@@ -118,10 +130,10 @@ TEST_F(PrintRoad, FilesAGroupAndAPdfJobFromOneContainer) {
   EXPECT_EQ(cups_->JobAttributes(pdf_job, {"orientation-requested"}).at("orientation-requested"),
             "landscape");
 
-  // What stays in the temporary directory: the files, the archive and its directory; not the
-  // PDF part of the PDF job.
+  // What stays in the run's directory: the files, the archive and its directory; not the PDF part
+  // of the PDF job.
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(temp_->path()))
+  for (const auto& e : std::filesystem::directory_iterator(RunDirectory()))
     names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   ASSERT_EQ(names.size(), 4u);
@@ -129,6 +141,36 @@ TEST_F(PrintRoad, FilesAGroupAndAPdfJobFromOneContainer) {
   EXPECT_EQ(names[1], names[0] + ".dir");
   EXPECT_EQ(names[2], "job.wpdf");
   EXPECT_EQ(names[3], "report.pdf");
+}
+
+// A page names its files after the user's own: they are written into the run's private directory,
+// never over the files already in the temporary directory.
+TEST_F(PrintRoad, JobFilesNeverReplaceTheUsersFiles) {
+  const std::string mine = temp_->path() + "/notes.txt";
+  const std::string cache = temp_->path() + "/krb5cc_1000";
+  std::ofstream(mine) << "my notes";
+  std::ofstream(cache) << "credentials";
+  const std::vector<std::string> records{
+      JobRecordBytes("zovPF:krb5cc_1000PFC=0|", 0),
+      JobRecordBytes("zovPF:notes.txt|printed notes", 0),
+      JobRecordBytes("zovPF:notes.txt.wpdf|x|y|A|0|1\n" + kOnePagePdf, 0),
+      JobRecordBytes("PCC=0|no copies, no file", 0),
+  };
+  app_->SetAnswer("/files", {.body = JobGroupContainer(records)});
+  EXPECT_EQ(RunJob("/files"), 0);
+  EXPECT_EQ(ReadFileText(mine), "my notes");
+  EXPECT_EQ(ReadFileText(cache), "credentials");
+
+  const std::string run = RunDirectory();
+  EXPECT_EQ(FileMode(run), 0700u);
+  EXPECT_EQ(ReadFileText(run + "/notes.txt"), "printed notes");
+  EXPECT_EQ(FileMode(run + "/notes.txt"), 0600u);
+  std::vector<std::string> names = ListDirectoryNames(run);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"krb5cc_1000", "notes.txt", "notes.txt.wpdf"}));
+  std::vector<std::string> printed;
+  for (const int id : cups_->JobIds("capture")) printed.push_back(cups_->WaitForCapture("capture", id).bytes);
+  EXPECT_EQ(printed, (std::vector<std::string>{"printed notes", kOnePagePdf}));
 }
 
 TEST_F(PrintRoad, TextAndImageJobsDrawnOnTheCanvas) {

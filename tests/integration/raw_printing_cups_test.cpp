@@ -31,7 +31,7 @@ class RawPrintingCups : public ::testing::Test {
     std::filesystem::create_directory(temp_);
     ::setenv("TEMP", temp_.c_str(), 1);
     printer_ = std::make_unique<CupsPrinter>();
-    form_ = std::make_unique<JobPrinter>(fp_.ui, *printer_, fp_.pictures, fp_.sockets, processes_, fp_.run);
+    form_ = std::make_unique<JobPrinter>(fp_.ui, *printer_, fp_.pictures, fp_.sockets, processes_, fp_.run, fp_.files);
   }
   void TearDown() override {
     form_.reset();
@@ -107,8 +107,8 @@ TEST_F(RawPrintingCups, ZeroCopiesIsRefusedByLprSilently) {
   EXPECT_TRUE(cups_->JobIds("capture").empty());
   EXPECT_TRUE(Messages().empty());
   EXPECT_FALSE(fp_.run.Terminating());
-  // The printer data was still written to its own file.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_), {}), 1);
+  // No copies, no file: a page's thousands of such records write nothing.
+  EXPECT_TRUE(std::filesystem::is_empty(temp_));
 }
 
 }  // namespace

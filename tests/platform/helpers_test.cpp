@@ -95,9 +95,9 @@ TEST_F(TempFiles, DirectoryOrderAndTrailingSlash) {
 
 TEST_F(TempFiles, SaveRewritesWholeFile) {
   setenv("TEMP", dir_.c_str(), 1);
-  const std::string path = SaveBytesToTempFile("job", std::string("long content\0x", 14));
-  EXPECT_EQ(path, dir_ + "/job");
-  SaveBytesToTempFile("job", "ab");
+  const std::string path = dir_ + "/job";
+  WriteOwnerOnlyFile(path, std::string("long content\0x", 14));
+  WriteOwnerOnlyFile(path, "ab");
   std::ifstream in(path, std::ios::binary);
   std::string got((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(got, "ab");
@@ -108,15 +108,14 @@ TEST_F(TempFiles, SaveRefusesSymlinkAndLeavesTargetAlone) {
   const std::string target = dir_ + "/target";
   { std::ofstream(target) << "keep"; }
   ASSERT_EQ(symlink(target.c_str(), (dir_ + "/job").c_str()), 0);
-  EXPECT_THROW(SaveBytesToTempFile("job", "evil"), FileError);
+  EXPECT_THROW(WriteOwnerOnlyFile(dir_ + "/job", "evil"), FileError);
   std::ifstream in(target);
   std::string got((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(got, "keep");
 }
 
 TEST_F(TempFiles, SaveIntoMissingDirectoryRaises) {
-  setenv("TEMP", (dir_ + "/missing").c_str(), 1);
-  EXPECT_THROW(SaveBytesToTempFile("job", "x"), FileError);
+  EXPECT_THROW(WriteOwnerOnlyFile(dir_ + "/missing/job", "x"), FileError);
 }
 
 TEST(Guid, FormatAndUniqueness) {

@@ -35,14 +35,14 @@ class OwnerOnlyFiles : public ::testing::Test {
 };
 
 TEST_F(OwnerOnlyFiles, NewAndExistingFilesEndOwnerOnlyWithOnlyTheNewBytes) {
-  const std::string path = SaveBytesToTempFile("new.pdf", std::string("a\0b", 3));
-  EXPECT_EQ(path, P("new.pdf"));
+  const std::string path = P("new.pdf");
+  WriteOwnerOnlyFile(path, std::string("a\0b", 3));
   EXPECT_EQ(testing::FileMode(path), 0600u);
   EXPECT_EQ(testing::ReadFileText(path), std::string("a\0b", 3));
 
   // An earlier file of ours, readable by all and longer than the new content.
   Write("old.wpdf", "a much longer earlier content", 0644);
-  SaveBytesToTempFile("old.wpdf", "short");
+  WriteOwnerOnlyFile(P("old.wpdf"), "short");
   EXPECT_EQ(testing::FileMode(P("old.wpdf")), 0600u);
   EXPECT_EQ(testing::ReadFileText(P("old.wpdf")), "short");
 
@@ -91,7 +91,6 @@ TEST_F(OwnerOnlyFiles, WriteRefusesWhatIsNotAFileOfOurs) {
     fs::remove_all(dir_);
     fs::create_directory(dir_);
     c.plant();
-    EXPECT_THROW(SaveBytesToTempFile("job", "evil"), FileError);
     EXPECT_THROW(WriteOwnerOnlyFile(P("job"), "evil"), FileError);
     c.check();
   }

@@ -243,5 +243,44 @@ TEST_F(ZipReader, TenThousandEmptyEntries) {
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).count("e09999"), 1u);
 }
 
+TEST_F(ZipReader, EntriesPastTheBudgetAreRefusedBeforeAnythingIsWritten) {
+  const std::string many = MakeZip("many.zip", "for i in range(101): z.writestr('d%d/e' % (i // 50), b'x')");
+  UnpackBudget budget{1000, 100};
+  try {
+    ExtractZipArchive(many, out_, budget);
+    ADD_FAILURE() << "no error";
+  } catch (const ZipBudgetError& e) {
+    EXPECT_EQ(e.limit(), ZipBudgetError::Limit::kEntries);
+    EXPECT_STREQ(e.what(), "The archive holds more than 100 files to unpack");
+  }
+  EXPECT_FALSE(fs::exists(out_));
+  EXPECT_EQ(budget.entries, 100u);
+  EXPECT_EQ(budget.bytes, 1000u);
+}
+
+// Files and the directories they need each take one entry; a directory made once costs once.
+// What an extraction took stays taken, also when it fails halfway.
+TEST_F(ZipReader, BudgetIsTakenAsEntriesAndBytesAreWritten) {
+  const std::string three = MakeZip("three.zip", R"(z.writestr('a/1', b'12345')
+z.writestr('a/2', b'12345')
+z.writestr('b/', b'')
+z.writestr('../skipped', b'12345'))");
+  UnpackBudget budget{100, 10};
+  ExtractZipArchive(three, out_, budget);
+  EXPECT_EQ(budget.bytes, 90u);
+  EXPECT_EQ(budget.entries, 6u);  // a, a/1, a/2, b
+
+  fs::remove_all(out_);
+  UnpackBudget tight{7, 10};
+  try {
+    ExtractZipArchive(three, out_, tight);
+    ADD_FAILURE() << "no error";
+  } catch (const ZipBudgetError& e) {
+    EXPECT_EQ(e.limit(), ZipBudgetError::Limit::kBytes);
+  }
+  EXPECT_EQ(tight.bytes, 2u);  // the first file's 5 bytes
+  EXPECT_EQ(tight.entries, 7u);  // a, a/1, a/2 (begun)
+}
+
 }  // namespace
 }  // namespace zovk

@@ -333,7 +333,7 @@ TEST_F(FileJobs, PdfJobUsesTheJobsPaperAndTray) {
   form.JobPaperName = "A4";
   form.JobTrayName = "Tray2";
   fp.printer.SetPrinterIndex(1);
-  form.PrintPdfFile(SaveBytesToTempFile("j.wpdf", "x|y|1-3,5|1|3\n%PDF"), 4);
+  form.PrintPdfFile(fp.files.SaveBytesToTempFile("j.wpdf", "x|y|1-3,5|1|3\n%PDF"), 4);
   const Argv lpr = {"lpr",
                     "-#4",
                     "-o",
@@ -383,7 +383,7 @@ TEST_F(FileJobs, BadPdfJobsLeaveNoPdfAndPrintNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     form.JobPaperName = c.paper;
-    const std::string path = SaveBytesToTempFile("bad.wpdf", c.file);
+    const std::string path = fp.files.SaveBytesToTempFile("bad.wpdf", c.file);
     try {
       form.PrintPdfFile(path, 1);
       ADD_FAILURE() << "no error";
@@ -415,7 +415,7 @@ TEST_F(FileJobs, PdfJobEdgeSizesOfItsPdfPart) {
 TEST_F(FileJobs, PdfPartNeverWrittenThroughALink) {
   const std::string target = temp_dir_ + "/victim";
   std::ofstream(target) << "keep";
-  const std::string path = SaveBytesToTempFile("l.wpdf", "x|y|A|0|0\n%PDF");
+  const std::string path = fp.files.SaveBytesToTempFile("l.wpdf", "x|y|A|0|0\n%PDF");
   ASSERT_EQ(::symlink(target.c_str(), (path + ".pdf").c_str()), 0);
   EXPECT_THROW(form.PrintPdfFile(path, 1), FileError);
   EXPECT_EQ(ReadFile(target), "keep");

@@ -120,7 +120,7 @@ class FailingLoader : public PictureLoader {
 
 TEST_F(ImagePrinting, ADrawingErrorStillEndsTheDocumentThenPassesOn) {
   FailingLoader loader;
-  JobPrinter f(fp.ui, fp.printer, loader, fp.sockets, fp.processes, fp.run);
+  JobPrinter f(fp.ui, fp.printer, loader, fp.sockets, fp.processes, fp.run, fp.files);
   try {
     f.PrintImageFile(temp_dir_ + "/x.png", 1);
     FAIL() << "no error";

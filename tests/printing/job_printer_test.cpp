@@ -40,7 +40,7 @@ TEST_F(JobPrinting, RecordsOutsideTheirLimitsAreRefusedWithAMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform p;
-    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
+    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run, p.files);
     // Hand over exactly the record's bytes in a buffer of their own: ASan sees any read past them.
     const std::unique_ptr<char[]> buf(new char[c.record.size() + 1]);
     std::copy(c.record.begin(), c.record.end(), buf.get());
@@ -70,7 +70,7 @@ TEST_F(JobPrinting, EveryKindByte) {
     SCOPED_TRACE("kind " + std::to_string(kind));
     FakePlatform p;
     p.printer = FakePrinter({"Office Laser", "Front Desk"});
-    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
+    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run, p.files);
     f.ProcessClientPrintJob(JobRecordBytes("data", static_cast<unsigned char>(kind), info));
     EXPECT_EQ(f.JobTrayName, "");
     EXPECT_EQ(f.JobPaperName, "");
@@ -127,7 +127,7 @@ TEST_F(JobPrinting, NamedPrinterFields) {
     SCOPED_TRACE(c.name);
     FakePlatform p;
     p.printer = FakePrinter({"Office Laser", "Front Desk", "B\xC3\xBCro"});
-    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
+    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run, p.files);
     f.JobTrayName = "start tray";
     f.JobPaperName = "start paper";
     f.ProcessClientPrintJob(JobRecordBytes("data", 1, c.info));
@@ -189,7 +189,7 @@ TEST_F(JobPrinting, ContentKinds) {
     SCOPED_TRACE(c.name);
     FakePlatform p;
     p.printer = FakePrinter({"Office Laser"});
-    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
+    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run, p.files);
     f.ProcessClientPrintJob(JobRecordBytes(c.content, 0));
     ASSERT_EQ(p.processes.runs.size(), 1u);
     EXPECT_EQ(ReadFile(p.processes.runs[0].back()), c.printed);
@@ -198,7 +198,7 @@ TEST_F(JobPrinting, ContentKinds) {
   }
   // A group is unpacked before anything prints: one that is no ZIP archive fails as a whole.
   FakePlatform p;
-  zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
+  zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run, p.files);
   EXPECT_THROW(f.ProcessClientPrintJob(JobRecordBytes("zovPFG:not a zip", 0)), std::runtime_error);
   EXPECT_TRUE(p.processes.runs.empty());
 }
@@ -220,7 +220,7 @@ TEST_F(JobPrinting, NetworkPrinterFields) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform p;
-    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
+    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run, p.files);
     f.ProcessClientPrintJob(JobRecordBytes("zovPF:file.pdf", 4, c.info));
     EXPECT_TRUE(p.printer.selections.empty());
     if (c.address.empty()) {
@@ -244,7 +244,7 @@ TEST_F(JobPrinting, NetworkPortThatIsNoIntegerRaisesBeforeSending) {
   for (const char* port : {"abc", "", " 9100", "9100x", "99999999999"}) {
     SCOPED_TRACE(port);
     FakePlatform p;
-    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
+    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run, p.files);
     EXPECT_THROW(f.ProcessClientPrintJob(JobRecordBytes("data", 4, std::string("10.0.0.5||") + port)),
                  ConvertError);
     EXPECT_EQ(p.sockets.created, 0);

@@ -86,7 +86,7 @@ TEST_F(PaperSelection, PapersThatCannotBeSelectedAreReportedAndTheRunEnds) {
     p.printer.papers = {"US Letter", "A4", "US Legal"};
     p.printer.refuse_paper = c.refuse;
     p.processes.outputs[FakeProcessRunner::Join(kLpoptions)] = c.lines;
-    JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
+    JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run, p.files);
     f.JobPaperName = c.paper_name;
     f.SetPaperSizeByName();
     ASSERT_EQ(p.ui.messages.size(), 1u);

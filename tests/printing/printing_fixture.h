@@ -35,8 +35,9 @@ class PrintingTest : public ::testing::Test {
   ScratchDir scratch_{"zovk-printing"};
   ScopedEnv temp_env_{"TEMP", scratch_.path()};
   FakePlatform fp;
-  JobPrinter form{fp.ui, fp.printer, fp.pictures, fp.sockets, fp.processes, fp.run};
-  std::string temp_dir_ = scratch_.path();
+  JobPrinter form{fp.ui, fp.printer, fp.pictures, fp.sockets, fp.processes, fp.run, fp.files};
+  // The run's job directory, inside the private temporary directory.
+  std::string temp_dir_ = fp.files.Directory();
 };
 
 }  // namespace zovk::testing

@@ -109,7 +109,7 @@ TEST_F(RawPrinting, CopiesOutsideOneTo9999) {
   form.PrintRawCommands("PCC=0|abc");
   EXPECT_TRUE(Runs().empty());
   EXPECT_TRUE(MessageTexts().empty());
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_dir_), {}), 1);  // the file, as before
+  EXPECT_TRUE(std::filesystem::is_empty(temp_dir_));  // no copies, no file
 
   const std::string refusal =
       "The job asks for 10000 copies; at most 9999 copies can be printed. Nothing was printed.";
@@ -118,12 +118,13 @@ TEST_F(RawPrinting, CopiesOutsideOneTo9999) {
   EXPECT_TRUE(Runs().empty());
   EXPECT_TRUE(fp.sockets.connections.empty());
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{refusal, refusal}));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_dir_), {}), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(temp_dir_));
 }
 
 TEST_F(RawPrinting, TemporaryFileErrorStopsBeforeLpr) {
-  ::setenv("TEMP", (temp_dir_ + "/missing").c_str(), 1);
-  EXPECT_THROW(form.PrintRawCommands("data"), FileError);
+  JobFiles nowhere(temp_dir_ + "/missing");
+  JobPrinter f(fp.ui, fp.printer, fp.pictures, fp.sockets, fp.processes, fp.run, nowhere);
+  EXPECT_THROW(f.PrintRawCommands("data"), FileError);
   EXPECT_TRUE(Runs().empty());
 }
 

@@ -185,7 +185,7 @@ TEST_F(TextJobs, FailuresAbortTheDocumentAndEndTheRun) {
     p.printer = FakePrinter({"Office Laser"});
     p.printer.SetPrinterIndex(0);
     p.printer.xdpi = p.printer.ydpi = 100;
-    JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
+    JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run, p.files);
     f.PrintTextFile(Job(c.content), 1);
     const Events& e = p.printer.events;
     EXPECT_EQ(std::count(e.begin(), e.end(), "BeginDoc"), c.begun ? 1 : 0);

@@ -337,7 +337,8 @@ struct FakePlatform {
   FakeTcpSocketFactory sockets;
   FakeProcessRunner processes;
   FakePictureLoader pictures;
-  Platform platform() { return Platform{ui, printer, http, sockets, processes, run, pictures}; }
+  JobFiles files;  // in the temporary directory as the first write finds it
+  Platform platform() { return Platform{ui, printer, http, sockets, processes, run, pictures, files}; }
 };
 
 }  // namespace zovk::testing
