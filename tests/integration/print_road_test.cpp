@@ -177,6 +177,31 @@ TEST_F(PrintRoad, CopiesPastTheLimitReachNoPrinter) {
   EXPECT_TRUE(printer.Connections().empty());
 }
 
+// With no printer installed the queue name is empty. "lpr -P" then took the next argument, the
+// job file, for the queue; now each lpr path says why nothing printed and runs nothing.
+TEST_F(PrintRoad, NoPrinterInstalledRunsNoLpr) {
+  cups_->RemoveQueue("capture");
+  cups_->RemoveQueue("office");
+  const struct {
+    const char* why;
+    std::string record;
+  } cases[] = {
+      {"raw data", JobRecordBytes("PCC=1|raw data", 0)},
+      {"file", JobRecordBytes("zovPF:notes.txt|a file", 0)},
+      {"PDF job", JobRecordBytes("zovPF:job.wpdf|x|y|A|0|3\n" + kOnePagePdf, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    app_->SetAnswer("/job", {.body = SingleJobContainer(c.record)});
+    // Without a display the message goes to standard error and ends the run.
+    const CommandResult run = RunJobCapturingErrors("/job");
+    EXPECT_NE(run.error_text.find("No printer is installed in this machine. Nothing was printed."),
+              std::string::npos)
+        << run.error_text;
+    EXPECT_EQ(run.error_text.find("lpr"), std::string::npos) << run.error_text;
+  }
+}
+
 // A print command that fails is no longer silent: lpr's own words reach the user (here, without a
 // display, standard error).
 TEST_F(PrintRoad, RefusedLprIsReported) {
