@@ -166,6 +166,32 @@ TEST_F(PrintRoad, TextAndImageJobsDrawnOnTheCanvas) {
   EXPECT_EQ(images[0].x_ppi, 20) << "40 pixels stretched over 2 inches";
 }
 
+// The record's tray and paper and the PDF job's page ranges reach CUPS as values only: the job is
+// not held, renamed, bannered, laid out 4-up, multiplied or raised in priority.
+TEST_F(PrintRoad, PageTextsInAPdfJobStayValues) {
+  const std::string info =
+      "capture|0|Tray2 job-hold-until=indefinite job-name=spoofed|A4 job-sheets=confidential,secret "
+      "number-up=4";
+  app_->SetAnswer("/job",
+                  {.body = SingleJobContainer(JobRecordBytes(
+                       "zovPF:job.wpdf|x|y|1 copies=9999 job-priority=100|0|3\n" + kOnePagePdf, 1, info))});
+  EXPECT_EQ(RunJob("/job"), 0);
+  const auto ids = cups_->JobIds("capture");
+  ASSERT_EQ(ids.size(), 1u);
+  cups_->WaitForJob(ids[0], 3000);  // a held job would never end
+  const auto attrs = cups_->JobAttributes(ids[0], {"media", "page-ranges", "job-hold-until", "job-name",
+                                                   "copies", "job-sheets", "number-up", "job-priority"});
+  EXPECT_EQ(attrs.at("media"),
+            "A4 job-sheets=confidential,secret number-up=4,Tray2 job-hold-until=indefinite job-name=spoofed");
+  EXPECT_EQ(attrs.at("page-ranges"), "1-1");
+  EXPECT_EQ(attrs.at("job-hold-until"), "no-hold");
+  EXPECT_EQ(attrs.at("job-name"), "job.wpdf.pdf");
+  EXPECT_EQ(attrs.at("copies"), "1");
+  EXPECT_EQ(attrs.at("job-sheets"), "none,none");
+  EXPECT_EQ(attrs.at("number-up"), "1");
+  EXPECT_EQ(attrs.at("job-priority"), "50");
+}
+
 // A page chooses the network printer's host and port and the copies: a count past 9999 makes no
 // connection at all (it made one per copy, tens of thousands, before).
 TEST_F(PrintRoad, CopiesPastTheLimitReachNoPrinter) {
