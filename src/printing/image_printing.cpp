@@ -1,13 +1,20 @@
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "printing/file_name_options.h"
 #include "printing/image_options.h"
 #include "printing/job_printer.h"
+#include "printing/print_command.h"
 
 namespace zovk {
 
 void JobPrinter::PrintImageFile(const std::string& path, int copies) {
+  // CUPS would refuse the count only after the page was drawn.
+  if (const std::optional<std::string> refusal = TooManyCopiesMessage(copies)) {
+    ShowError(*refusal);
+    return;
+  }
   const std::unique_ptr<Picture> picture = pictures_.LoadPicture(path);
   const int width = picture->Width();
   const int height = picture->Height();

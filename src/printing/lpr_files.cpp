@@ -17,6 +17,11 @@ void JobPrinter::PrintFileWithLpr(const std::string& path, const std::string& pr
     ShowError(*refusal);
     return;
   }
+  const std::string queue = QueueName(printer_name);
+  if (const std::optional<std::string> refusal = NoQueueMessage(queue)) {
+    ShowError(*refusal);
+    return;
+  }
   std::string print_path = path;
   if (IsOfficeExtension(LowerFileExtension(path))) {
     files_.TakeFiles(1);  // the PDF it converts to
@@ -27,8 +32,7 @@ void JobPrinter::PrintFileWithLpr(const std::string& path, const std::string& pr
     }
     print_path = *pdf;
   }
-  RunPrintCommand(processes_, ui_,
-                  {"lpr", "-#" + std::to_string(count), "-P" + QueueName(printer_name), print_path});
+  RunPrintCommand(processes_, ui_, {"lpr", "-#" + std::to_string(count), "-P" + queue, print_path});
 }
 
 }  // namespace zovk

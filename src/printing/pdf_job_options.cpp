@@ -3,6 +3,7 @@
 #include "platform/int_text.h"
 #include "platform/strict_split.h"
 #include "printing/device_units.h"
+#include "printing/lpr_option_value.h"
 
 namespace zovk {
 namespace {
@@ -42,15 +43,17 @@ std::vector<std::string> PdfJobOptions(std::string_view header, const std::strin
       const PaperRect r = ParseCustomPaperSize(paper_name);
       media = "media=Custom." + std::to_string(r.right) + "x" + std::to_string(r.bottom);
     } else {
-      media = "media=" + paper_name;
+      media = "media=" + LprOptionValue(paper_name);
     }
   }
-  if (!tray_name.empty()) media += media.empty() ? "media=" + tray_name : "," + tray_name;
+  if (!tray_name.empty()) media += (media.empty() ? "media=" : ",") + LprOptionValue(tray_name);
   if (!media.empty()) options.insert(options.end(), {"-o", media});
 
   const std::vector<std::string> fields = StrictSplit(header, '|');
   const std::string& ranges = FieldAt(fields, 2);
-  if (!ranges.empty() && ranges != "A") options.insert(options.end(), {"-o", "page-ranges=" + ranges});
+  if (!ranges.empty() && ranges != "A") {
+    options.insert(options.end(), {"-o", "page-ranges=" + LprOptionValue(ranges)});
+  }
   if (FieldAt(fields, 3) == "1") options.insert(options.end(), {"-o", "outputorder=reverse"});
   switch (StrToInt(FieldAt(fields, 4))) {
     case 0:

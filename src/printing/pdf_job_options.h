@@ -37,6 +37,7 @@ PdfJobParts SplitPdfJobFile(std::string_view file);
 
 // The "lpr" options of a PDF job, each as "-o" followed by its value: paper and tray from the
 // job's names, then page ranges, order and orientation from the header fields, then fitting.
+// The page's texts are written with LprOptionValue: each stays the value of its one option.
 // A header of fewer than five fields raises the field list's index error; a field 4 that is
 // not a decimal integer raises ConvertError.
 std::vector<std::string> PdfJobOptions(std::string_view header, const std::string& paper_name,

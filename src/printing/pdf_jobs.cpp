@@ -23,6 +23,10 @@ void JobPrinter::PrintPdfFile(const std::string& path, int copies) {
     ShowError(*refusal);
     return;
   }
+  if (const std::optional<std::string> refusal = NoQueueMessage(queue)) {
+    ShowError(*refusal);
+    return;
+  }
   const std::string pdf_path = path + ".pdf";
   files_.SaveInside(pdf_path, parts.pdf);
   std::vector<std::string> argv = {"lpr", "-#" + std::to_string(count)};

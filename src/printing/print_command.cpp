@@ -10,6 +10,11 @@ std::optional<std::string> TooManyCopiesMessage(int copies) {
          " copies can be printed. Nothing was printed.";
 }
 
+std::optional<std::string> NoQueueMessage(std::string_view queue) {
+  if (!queue.empty()) return std::nullopt;
+  return "No printer is installed in this machine. Nothing was printed.";
+}
+
 bool RunPrintCommand(ProcessRunner& processes, Ui& ui, const std::vector<std::string>& argv) {
   const CommandResult result = processes.RunCommand(argv);
   if (result.status == 0) return true;

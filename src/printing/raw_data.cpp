@@ -24,6 +24,10 @@ void JobPrinter::PrintRawCommands(std::string_view content) {
   if (copies < 1) return;
   const std::string path = files_.SaveBytesToTempFile(NewGuidText(), data);
   const std::string queue = QueueName(printer_.PrinterName());
+  if (const auto refusal = NoQueueMessage(queue)) {
+    ShowError(*refusal);
+    return;
+  }
   // An argument vector, not a shell line: the queue name and the path are data.
   RunPrintCommand(processes_, ui_, {"lpr", "-#" + std::to_string(copies), "-P" + queue, "-o", "raw", path});
 }

@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "printing/device_units.h"
 #include "printing/file_name_options.h"
 #include "printing/job_printer.h"
+#include "printing/print_command.h"
 #include "printing/text_job_settings.h"
 #include "printing/text_layout.h"
 #include "printing/width_cache.h"
@@ -26,6 +28,11 @@ int ToCanvasUnits(std::int64_t value) {
 }  // namespace
 
 void JobPrinter::PrintTextFile(const std::string& path, int copies) {
+  // CUPS would refuse the count only after the pages were drawn.
+  if (const std::optional<std::string> refusal = TooManyCopiesMessage(copies)) {
+    ShowError(*refusal);
+    return;
+  }
   try {
     printer_.SetCopies(copies);
     printer_.SetTitle(std::string(FileNamePart(path)));

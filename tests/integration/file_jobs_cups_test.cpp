@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "platform/posix_process.h"
@@ -115,6 +116,59 @@ TEST_F(FileJobsCups, PdfJobOptionsAsCupsRecordsThem) {
   // The job file stays; its PDF part is gone once "lpr" has taken it.
   EXPECT_TRUE(fs::exists(fp_.files.Directory() + "/doc.wpdf"));
   EXPECT_FALSE(fs::exists(fp_.files.Directory() + "/doc.wpdf.pdf"));
+  EXPECT_TRUE(Messages().empty());
+}
+
+// Tray, paper and page ranges come from the page. Whatever they hold, CUPS records each as the
+// value of its one option: the job is not held, renamed, multiplied, bannered or laid out 4-up,
+// and it has no attribute that a plain job of the same kind lacks.
+TEST_F(FileJobsCups, PageTextsNeverBecomeJobOptionsOfTheirOwn) {
+  const std::vector<std::string> guarded = {"job-hold-until", "job-name",     "copies",   "job-sheets",
+                                            "number-up",      "job-priority", "job-state"};
+  const auto print = [&](const std::string& paper, const std::string& tray, const std::string& ranges) {
+    jobs_->JobPaperName = paper;
+    jobs_->JobTrayName = tray;
+    jobs_->PrintSingleFile(Single("page.wpdf", "x|y|" + ranges + "|2|-1\n" + kPdf));
+    const int id = cups_->JobIds("capture").back();
+    EXPECT_NO_THROW(cups_->WaitForJob(id, 3000));  // a held job never ends
+    return cups_->JobAttributes(id, {"all"});
+  };
+  const auto names = [](const std::map<std::string, std::string>& attrs) {
+    std::vector<std::string> out;
+    for (const auto& [name, value] : attrs) out.push_back(name);
+    return out;
+  };
+  const auto plain = print("A4", "Tray2", "1");
+  ASSERT_EQ(plain.at("job-state"), "completed");
+  EXPECT_EQ(plain.at("media"), "A4,Tray2");
+
+  const struct {
+    const char* why;
+    std::string paper, tray, ranges;
+    std::string media;  // as ippAttributeString writes it: values joined by ",", \ and " escaped
+    std::string ranges_seen;
+  } cases[] = {
+      {"tray", "", "Tray2 job-hold-until=indefinite job-name=spoofed", "1",
+       "Tray2 job-hold-until=indefinite job-name=spoofed", "1-1"},
+      {"paper", "A4 job-sheets=confidential,secret number-up=4", "Tray2", "1",
+       "A4 job-sheets=confidential,secret number-up=4,Tray2", "1-1"},
+      // CUPS reads the range's leading number; the rest stays inside the one value.
+      {"page ranges", "A4", "Tray2", "1 copies=9999 job-priority=100", "A4,Tray2", "1-1"},
+      {"quotes, backslashes and other scripts", "it's \"\xE7\xBA\xB8\" job-name=x",
+       "\\\xD9\x88\xD8\xB1\xD9\x82 e\xCC\x81\tjob-priority=1", "1",
+       "it's \\\"\xE7\xBA\xB8\\\" job-name=x,\\\\\xD9\x88\xD8\xB1\xD9\x82 e\xCC\x81\tjob-priority=1", "1-1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto attrs = print(c.paper, c.tray, c.ranges);
+    EXPECT_EQ(attrs.at("media"), c.media);
+    EXPECT_EQ(attrs.at("page-ranges"), c.ranges_seen);
+    for (const std::string& name : guarded) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(attrs.count(name) ? attrs.at(name) : "(none)", plain.count(name) ? plain.at(name) : "(none)");
+    }
+    EXPECT_EQ(names(attrs), names(plain));
+  }
   EXPECT_TRUE(Messages().empty());
 }
 

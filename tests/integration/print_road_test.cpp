@@ -208,6 +208,32 @@ TEST_F(PrintRoad, TextAndImageJobsDrawnOnTheCanvas) {
   EXPECT_EQ(images[0].x_ppi, 20) << "40 pixels stretched over 2 inches";
 }
 
+// The record's tray and paper and the PDF job's page ranges reach CUPS as values only: the job is
+// not held, renamed, bannered, laid out 4-up, multiplied or raised in priority.
+TEST_F(PrintRoad, PageTextsInAPdfJobStayValues) {
+  const std::string info =
+      "capture|0|Tray2 job-hold-until=indefinite job-name=spoofed|A4 job-sheets=confidential,secret "
+      "number-up=4";
+  app_->SetAnswer("/job",
+                  {.body = SingleJobContainer(JobRecordBytes(
+                       "zovPF:job.wpdf|x|y|1 copies=9999 job-priority=100|0|3\n" + kOnePagePdf, 1, info))});
+  EXPECT_EQ(RunJob("/job"), 0);
+  const auto ids = cups_->JobIds("capture");
+  ASSERT_EQ(ids.size(), 1u);
+  cups_->WaitForJob(ids[0], 3000);  // a held job would never end
+  const auto attrs = cups_->JobAttributes(ids[0], {"media", "page-ranges", "job-hold-until", "job-name",
+                                                   "copies", "job-sheets", "number-up", "job-priority"});
+  EXPECT_EQ(attrs.at("media"),
+            "A4 job-sheets=confidential,secret number-up=4,Tray2 job-hold-until=indefinite job-name=spoofed");
+  EXPECT_EQ(attrs.at("page-ranges"), "1-1");
+  EXPECT_EQ(attrs.at("job-hold-until"), "no-hold");
+  EXPECT_EQ(attrs.at("job-name"), "job.wpdf.pdf");
+  EXPECT_EQ(attrs.at("copies"), "1");
+  EXPECT_EQ(attrs.at("job-sheets"), "none,none");
+  EXPECT_EQ(attrs.at("number-up"), "1");
+  EXPECT_EQ(attrs.at("job-priority"), "50");
+}
+
 // A page chooses the network printer's host and port and the copies: a count past 9999 makes no
 // connection at all (it made one per copy, tens of thousands, before).
 TEST_F(PrintRoad, CopiesPastTheLimitReachNoPrinter) {
@@ -217,6 +243,31 @@ TEST_F(PrintRoad, CopiesPastTheLimitReachNoPrinter) {
   const CommandResult run = RunJobCapturingErrors("/job");
   EXPECT_NE(run.error_text.find("at most 9999 copies"), std::string::npos) << run.error_text;
   EXPECT_TRUE(printer.Connections().empty());
+}
+
+// With no printer installed the queue name is empty. "lpr -P" then took the next argument, the
+// job file, for the queue; now each lpr path says why nothing printed and runs nothing.
+TEST_F(PrintRoad, NoPrinterInstalledRunsNoLpr) {
+  cups_->RemoveQueue("capture");
+  cups_->RemoveQueue("office");
+  const struct {
+    const char* why;
+    std::string record;
+  } cases[] = {
+      {"raw data", JobRecordBytes("PCC=1|raw data", 0)},
+      {"file", JobRecordBytes("zovPF:notes.txt|a file", 0)},
+      {"PDF job", JobRecordBytes("zovPF:job.wpdf|x|y|A|0|3\n" + kOnePagePdf, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    app_->SetAnswer("/job", {.body = SingleJobContainer(c.record)});
+    // Without a display the message goes to standard error and ends the run.
+    const CommandResult run = RunJobCapturingErrors("/job");
+    EXPECT_NE(run.error_text.find("No printer is installed in this machine. Nothing was printed."),
+              std::string::npos)
+        << run.error_text;
+    EXPECT_EQ(run.error_text.find("lpr"), std::string::npos) << run.error_text;
+  }
 }
 
 // A print command that fails is no longer silent: lpr's own words reach the user (here, without a

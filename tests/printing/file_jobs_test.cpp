@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/int_text.h"
@@ -420,6 +421,38 @@ TEST_F(FileJobs, PdfPartNeverWrittenThroughALink) {
   EXPECT_THROW(form.PrintPdfFile(path, 1), FileError);
   EXPECT_EQ(ReadFile(target), "keep");
   EXPECT_TRUE(Runs().empty());
+}
+
+// Without a printer the queue name is empty: "lpr -P" would read the next argument (the file,
+// or "-o") as the queue. Nothing runs, not even a conversion, and no PDF part is left.
+TEST_F(FileJobs, NoPrinterInstalledRunsNothingOnEveryLprPath) {
+  fp.printer = FakePrinter(std::vector<std::string>{});
+  fp.printer.SetPrinterIndex(-1);
+  const std::string refusal = "No printer is installed in this machine. Nothing was printed.";
+  const struct {
+    const char* why;
+    std::function<void()> print;
+  } cases[] = {
+      {"raw data", [&] { form.PrintRawCommands("PCC=2|abc"); }},
+      {"plain file", [&] { form.PrintSingleFile(Single("aPFC=3.txt", "x")); }},
+      {"office document", [&] { form.PrintSingleFile(Single("b.docx", "x")); }},
+      {"PDF job", [&] { form.PrintSingleFile(Single("c.wpdf", "x|y|A|0|0\n%PDF")); }},
+      {"file given its printer name", [&] { form.PrintFileWithLpr(Temp("aPFC=3.txt"), "", 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    fp.ui.messages.clear();
+    c.print();
+    EXPECT_TRUE(Runs().empty());
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{refusal});
+  }
+  EXPECT_FALSE(fs::exists(Temp("c.wpdf.pdf")));
+  // No copies asks for nothing: still nothing to say.
+  fp.ui.messages.clear();
+  form.PrintRawCommands("PCC=0|abc");
+  form.PrintSingleFile(Single("dPFC=0.txt", "x"));
+  EXPECT_TRUE(Runs().empty());
+  EXPECT_TRUE(MessageTexts().empty());
 }
 
 TEST_F(FileJobs, JobRecordsRouteFileContents) {

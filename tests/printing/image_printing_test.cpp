@@ -38,6 +38,23 @@ TEST_F(ImagePrinting, FittedToThePageWithTheDocumentSettingsInOrder) {
   EXPECT_TRUE(fp.ui.messages.empty());
 }
 
+// CUPS refuses more than 9999 copies only when the drawn document is handed over.
+TEST_F(ImagePrinting, CopiesPastTheLimitAreRefusedBeforeAnythingIsDrawn) {
+  form.PrintImageFile(Image("big.png", 400, 200), 10000);
+  EXPECT_TRUE(fp.printer.events.empty());
+  EXPECT_TRUE(fp.pictures.loads.empty());
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"The job asks for 10000 copies; at most 9999 copies can be "
+                                     "printed. Nothing was printed."});
+  EXPECT_FALSE(fp.run.Terminating());
+
+  fp.ui.messages.clear();
+  form.PrintImageFile(Image("most.png", 400, 200), 9999);
+  EXPECT_EQ(fp.printer.events,
+            (Events{"Title most.png", "Copies 9999", "BeginDoc", "Stretch 0,0,2400,1200 400x200", "EndDoc"}));
+  EXPECT_TRUE(fp.ui.messages.empty());
+}
+
 TEST_F(ImagePrinting, RectanglesFromTheFileName) {
   const struct {
     const char* name;

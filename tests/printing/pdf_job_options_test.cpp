@@ -137,7 +137,54 @@ TEST(PdfJobOptions, InTheirOrder) {
        "x|y|1 $(id)|0|7",
        "My Paper",
        "",
-       {"-o", "media=My Paper", "-o", "page-ranges=1 $(id)", "-o", "fit-to-page", "-o", "nopdfAutoRotate"}},
+       {"-o", "media=My\\ Paper", "-o", "page-ranges=1\\ $(id)", "-o", "fit-to-page", "-o",
+        "nopdfAutoRotate"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(PdfJobOptions(c.header, c.paper, c.tray), c.options);
+  }
+}
+
+// lpr reads a blank as the end of an option: a page's text never becomes options of its own.
+TEST(PdfJobOptions, PageTextsStayTheValueOfTheirOneOption) {
+  const struct {
+    const char* why;
+    std::string header;
+    std::string paper;
+    std::string tray;
+    Options options;
+  } cases[] = {
+      {"tray that holds the job under another name",
+       "x|y|A|2|-1",
+       "",
+       "Tray2 job-hold-until=indefinite job-name=spoofed",
+       {"-o", "media=Tray2\\ job-hold-until=indefinite\\ job-name=spoofed", "-o", "fit-to-page", "-o",
+        "nopdfAutoRotate"}},
+      {"paper that adds banners and 4-up, with a tray",
+       "x|y|A|2|-1",
+       "A4 job-sheets=confidential,secret number-up=4",
+       "Tray2",
+       {"-o", "media=A4\\ job-sheets=confidential,secret\\ number-up=4,Tray2", "-o", "fit-to-page", "-o",
+        "nopdfAutoRotate"}},
+      {"page ranges that ask for copies and priority",
+       "x|y|1 copies=9999 job-priority=100|2|-1",
+       "",
+       "",
+       {"-o", "page-ranges=1\\ copies=9999\\ job-priority=100", "-o", "fit-to-page", "-o",
+        "nopdfAutoRotate"}},
+      {"quotes and backslashes",
+       "x|y|'1' \"2\"\\|2|-1",
+       "it's",
+       "a\\b",
+       {"-o", "media=it\\'s,a\\\\b", "-o", "page-ranges=\\'1\\'\\ \\\"2\\\"\\\\", "-o", "fit-to-page", "-o",
+        "nopdfAutoRotate"}},
+      {"CJK, right-to-left and combining marks with blanks",
+       "x|y|A|2|-1",
+       "\xE7\xBA\xB8 A4",
+       "\xD9\x88\xD8\xB1\xD9\x82 e\xCC\x81",
+       {"-o", "media=\xE7\xBA\xB8\\ A4,\xD9\x88\xD8\xB1\xD9\x82\\ e\xCC\x81", "-o", "fit-to-page", "-o",
+        "nopdfAutoRotate"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -12,7 +12,10 @@
 namespace zovk::testing {
 namespace {
 
-using RawPrinting = PrintingTest;
+class RawPrinting : public PrintingTest {
+ protected:
+  RawPrinting() { fp.printer.SetPrinterIndex(-1); }  // as the record's printer kind would
+};
 
 TEST_F(RawPrinting, CopiesPrefix) {
   const struct {

@@ -199,6 +199,21 @@ TEST_F(TextJobs, FailuresAbortTheDocumentAndEndTheRun) {
   }
 }
 
+// CUPS refuses more than 9999 copies only when the drawn document is handed over.
+TEST_F(TextJobs, CopiesPastTheLimitAreRefusedBeforeAnythingIsDrawn) {
+  form.PrintTextFile(Job(Settings("0") + "Hello\n"), 10000);
+  EXPECT_TRUE(fp.printer.events.empty());
+  EXPECT_EQ(MessageTexts(), Events{"The job asks for 10000 copies; at most 9999 copies can be printed. "
+                                   "Nothing was printed."});
+  EXPECT_FALSE(fp.run.Terminating());
+
+  fp.ui.messages.clear();
+  form.PrintTextFile(Job(Settings("0") + "Hello\n"), 9999);
+  EXPECT_EQ(fp.printer.events.front(), "Copies 9999");
+  EXPECT_EQ(Drawn(), Events{"Text 100,100 Hello"});
+  EXPECT_TRUE(fp.ui.messages.empty());
+}
+
 TEST_F(TextJobs, FailuresOutsideTheFileAreReportedTheSameWay) {
   form.PrintTextFile(temp_dir_ + "/missing.wtxt", 1);
   EXPECT_EQ(MessageTexts(), Events{Error("Unable to open file \"" + temp_dir_ +
