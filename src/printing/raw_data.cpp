@@ -22,12 +22,12 @@ void JobPrinter::PrintRawCommands(std::string_view content) {
   }
   // No copies is the job's way to print nothing: no file either, lpr would only refuse the count.
   if (copies < 1) return;
-  const std::string path = files_.SaveBytesToTempFile(NewGuidText(), data);
   const std::string queue = QueueName(printer_.PrinterName());
   if (const auto refusal = NoQueueMessage(queue)) {
     ShowError(*refusal);
     return;
   }
+  const std::string path = files_.SaveBytesToTempFile(NewGuidText(), data);
   // An argument vector, not a shell line: the queue name and the path are data.
   RunPrintCommand(processes_, ui_, {"lpr", "-#" + std::to_string(copies), "-P" + queue, "-o", "raw", path});
 }
