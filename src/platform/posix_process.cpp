@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
+#include "platform/offline_spawn.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -48,20 +50,32 @@ int WaitFor(pid_t pid) {
 }  // namespace
 
 CommandResult PosixProcessRunner::RunCommand(const std::vector<std::string>& argv) {
+  return RunReadingStandardError(argv, [&argv](int stderr_fd) -> pid_t {
+    SpawnActions actions;
+    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(actions.get(), stderr_fd, STDERR_FILENO);
+    std::vector<char*> ptrs = ArgvPointers(argv);
+    pid_t pid = 0;
+    const int rc = ::posix_spawnp(&pid, ptrs[0], actions.get(), nullptr, ptrs.data(), environ);
+    return rc == 0 ? pid : -rc;
+  });
+}
+
+CommandResult PosixProcessRunner::RunOffline(const std::vector<std::string>& argv) {
+  return RunReadingStandardError(argv, [&argv](int stderr_fd) { return SpawnOffline(argv, stderr_fd); });
+}
+
+CommandResult PosixProcessRunner::RunReadingStandardError(const std::vector<std::string>& argv,
+                                                          const std::function<pid_t(int)>& start) {
   if (argv.empty()) return {127, "No program to run"};
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0)
     return {127, std::string("Unable to create a pipe: ") + std::strerror(errno)};
   UniqueFd read_end(fds[0]);
   UniqueFd write_end(fds[1]);
-  SpawnActions actions;
-  posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDERR_FILENO);
-  std::vector<char*> ptrs = ArgvPointers(argv);
-  pid_t pid = 0;
-  const int rc = ::posix_spawnp(&pid, ptrs[0], actions.get(), nullptr, ptrs.data(), environ);
+  const pid_t pid = start(write_end.get());
   write_end.reset();
-  if (rc != 0) return {127, argv[0] + ": " + std::strerror(rc)};
+  if (pid < 0) return {127, argv[0] + ": " + std::strerror(-pid)};
   CommandResult result;
   // Read to the end even past the limit, so a talkative program never stalls on a full pipe. A
   // process the program left behind may keep the pipe open: once the program has exited, what is

@@ -32,6 +32,11 @@ class ProcessRunner {
   // Runs and waits, with standard output thrown away and standard error read while it runs.
   virtual CommandResult RunCommand(const std::vector<std::string>& argv) = 0;
 
+  // RunCommand for a program that opens documents from outside: the files it creates are
+  // owner-only (umask 077), and it runs in a network namespace of its own, so that nothing a
+  // document names can make it reach a server, wherever the system lets the user make one.
+  virtual CommandResult RunOffline(const std::vector<std::string>& argv) = 0;
+
   // RunCommand's status: 0 when the program ran and exited 0; any other value otherwise
   // (including a program that cannot be started).
   virtual int Run(const std::vector<std::string>& argv) { return RunCommand(argv).status; }

@@ -4,6 +4,7 @@
 #include "platform/file_stamp.h"
 #include "platform/miscutils.h"
 #include "platform/temp_files.h"
+#include "printing/office_link_blocking.h"
 
 namespace zovk {
 namespace {
@@ -57,8 +58,10 @@ std::optional<std::string> ConvertOfficeDocument(ProcessRunner& processes, const
   const std::string pdf = ConvertedPdfPath(document);
   // Two conversions on one profile make one of them fail without a word.
   const ScopedFileLock lock(profile + ".lock");
+  // A document may link images and objects on any server the user can reach; none is fetched.
+  BlockOfficeLinks(profile);
   const std::optional<FileStamp> before = StampFile(pdf);
-  const int status = processes.Run(OfficeConversionArgv(profile, document));
+  const int status = processes.RunOffline(OfficeConversionArgv(profile, document)).status;
   const std::optional<FileStamp> after = StampFile(pdf);
   if (status != 0 || !after || !after->regular_of_this_user || after == before) return std::nullopt;
   return pdf;

@@ -17,8 +17,8 @@ std::string ConvertedPdfPath(const std::string& document);
 std::vector<std::string> OfficeConversionArgv(const std::string& profile_dir, const std::string& document);
 
 // Converts `document` with LibreOffice on the user's own profile, one conversion at a time per
-// user. Returns the PDF's path only when LibreOffice exited 0 and the PDF is there and new (it
-// exits 0 after many failures); empty otherwise.
+// user, offline and with the profile set to fetch nothing the document links. Returns the PDF's path only
+// when LibreOffice exited 0 and the PDF is there and new (it exits 0 after many failures); empty otherwise.
 std::optional<std::string> ConvertOfficeDocument(ProcessRunner& processes, const std::string& document);
 
 }  // namespace zovk

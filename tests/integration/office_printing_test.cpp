@@ -6,14 +6,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "platform/posix_process.h"
 #include "platform/text.h"
 #include "printing/job_printer.h"
+#include "printing/office_conversion.h"
+#include "printing/office_link_blocking.h"
+#include "support/child_run.h"
 #include "support/cups_sandbox.h"
 #include "support/fakes.h"
+#include "support/web_app.h"
 #include "support/zip_maker.h"
 
 namespace zovk::testing {
@@ -23,9 +28,31 @@ namespace fs = std::filesystem;
 
 const char kOfficeMissing[] = "LibreOffice software is required for printing this kind of document.";
 
-// A minimal Office Open XML word document and workbook, each showing one text.
-std::string Docx(const std::string& text) {
-  return ZipBytes({
+const char kRelationships[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// A picture of 1 x 1 inch whose bytes stay behind the relationship "rId5".
+const char kDocxLinkedPicture[] =
+    "<w:r><w:drawing><wp:inline><wp:extent cx=\"914400\" cy=\"914400\"/><wp:docPr id=\"1\" name=\"P\"/>"
+    "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
+    "<pic:nvPicPr><pic:cNvPr id=\"1\" name=\"P\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip "
+    "r:link=\"rId5\"/></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" "
+    "cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic></a:graphicData></a:graphic>"
+    "</wp:inline></w:drawing></w:r>";
+
+// A minimal Office Open XML word document and workbook, each showing one text; the document ends
+// with a picture linked to `picture_url` when one is given.
+std::string Docx(const std::string& text, const std::string& picture_url = "") {
+  std::vector<ZipEntry> linked;
+  if (!picture_url.empty()) {
+    linked.push_back(
+        File("word/_rels/document.xml.rels",
+             "<?xml version=\"1.0\"?><Relationships "
+             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+             "Id=\"rId5\" Type=\"" +
+                 std::string(kRelationships) + "/image\" Target=\"" + picture_url +
+                 "\" TargetMode=\"External\"/></Relationships>"));
+  }
+  std::vector<ZipEntry> entries = {
       File(
           "[Content_Types].xml",
           "<?xml version=\"1.0\"?><Types "
@@ -41,11 +68,46 @@ std::string Docx(const std::string& text) {
            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
            "Target=\"word/document.xml\"/></Relationships>"),
-      File(
-          "word/document.xml",
-          "<?xml version=\"1.0\"?><w:document "
-          "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r><w:t>" +
-              text + "</w:t></w:r></w:p></w:body></w:document>"),
+      File("word/document.xml",
+           "<?xml version=\"1.0\"?><w:document "
+           "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" xmlns:r=\"" +
+               std::string(kRelationships) +
+               "\" xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+               "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+               "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/"
+               "picture\"><w:body><w:p><w:r><w:t>" +
+               text + "</w:t></w:r>" + (picture_url.empty() ? "" : kDocxLinkedPicture) +
+               "</w:p></w:body></w:document>"),
+  };
+  entries.insert(entries.end(), linked.begin(), linked.end());
+  return ZipBytes(entries);
+}
+
+// An OpenDocument text: `text`, then an image and an embedded object whose data stay at `image_url`
+// and `object_url`.
+std::string OdtLinking(const std::string& text, const std::string& image_url, const std::string& object_url) {
+  const std::string frame = "<draw:frame svg:width=\"2cm\" svg:height=\"2cm\" text:anchor-type=\"as-char\">";
+  const std::string link =
+      "\" xlink:type=\"simple\" xlink:show=\"embed\" xlink:actuate=\"onLoad\"/></draw:frame>";
+  return ZipBytes({
+      File("mimetype", "application/vnd.oasis.opendocument.text"),
+      File("META-INF/manifest.xml",
+           "<?xml version=\"1.0\"?><manifest:manifest "
+           "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" manifest:version=\"1.2\">"
+           "<manifest:file-entry manifest:full-path=\"/\" "
+           "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/><manifest:file-entry "
+           "manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/></manifest:manifest>"),
+      File("content.xml",
+           "<?xml version=\"1.0\"?><office:document-content "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+           "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+           "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\">"
+           "<office:body><office:text><text:p>" +
+               text + frame + "<draw:image xlink:href=\"" + image_url + link + frame +
+               "<draw:object xlink:href=\"" + object_url + link +
+               "</text:p></office:text></office:body></office:document-content>"),
   });
 }
 
@@ -119,6 +181,16 @@ class OfficePrinting : public ::testing::Test {
     ::setenv("PATH", (bin + ":" + GetEnv("PATH")).c_str(), 1);
   }
   std::vector<std::string> Messages() const { return fp_.ui.Texts(); }
+  static std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // What the web application received, one "METHOD target" a line.
+  static std::string RequestLines(const WebApp& app) {
+    std::string lines;
+    for (const RecordedRequest& r : app.Requests()) lines += r.method + " " + r.target + "\n";
+    return lines;
+  }
   std::string PdfText(const std::string& pdf) {
     const std::string path = cups_->Dir() + "/captured.pdf";
     std::ofstream(path, std::ios::binary) << pdf;
@@ -214,6 +286,96 @@ TEST_F(OfficePrinting, ConversionsOfOneUserRunOneAtATime) {
   std::ifstream in(log);
   const std::string text(std::istreambuf_iterator<char>(in), {});
   EXPECT_EQ(text, "start\nend\nstart\nend\n");
+}
+
+TEST_F(OfficePrinting, RealLibreOfficeFetchesNothingADocumentLinks) {
+  ZOVK_REQUIRE_TOOLS("libreoffice");
+  WebApp app;
+  // A setting of the user's own in the profile stays beside the one that blocks links.
+  const std::string settings = cache_ + "/zovk4/libreoffice-profile/user/registrymodifications.xcu";
+  const std::string mine =
+      "<item oor:path=\"/org.openoffice.Office.Common/Save/Document\"><prop oor:name=\"CreateBackup\" "
+      "oor:op=\"fuse\"><value>true</value></prop></item>";
+  fs::create_directories(fs::path(settings).parent_path());
+  std::ofstream(settings) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items "
+                             "xmlns:oor=\"http://openoffice.org/2001/registry\">\n"
+                          << mine << "\n</oor:items>\n";
+
+  jobs_.PrintSingleFile("zovPF:linked.odt|" + OdtLinking("Text beside linked things",
+                                                         app.Url("http", "/image.png"),
+                                                         app.Url("http", "/object.ods")));
+  jobs_.PrintSingleFile("zovPF:worded.docx|" +
+                        Docx("Word text beside a linked picture", app.Url("http", "/docx-image.png")));
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(RequestLines(app), "");
+  const auto ids = cups_->JobIds("capture");
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_NE(PdfText(cups_->WaitForCapture("capture", ids[0]).bytes).find("Text beside linked things"),
+            std::string::npos);
+  EXPECT_NE(PdfText(cups_->WaitForCapture("capture", ids[1]).bytes).find("Word text beside a linked picture"),
+            std::string::npos);
+  // LibreOffice wrote its PDFs for the owner only.
+  for (const char* pdf : {"/linked.pdf", "/worded.pdf"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((temp_ + pdf).c_str(), &st), 0) << pdf;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << pdf;
+  }
+  const std::string kept = FileText(settings);
+  EXPECT_NE(kept.find(mine), std::string::npos) << kept;
+  EXPECT_NE(kept.find(kBlockLinksItem), std::string::npos) << kept;
+}
+
+TEST_F(OfficePrinting, EitherTheProfileOrTheNamespaceAloneKeepsRealLibreOfficeOffline) {
+  ZOVK_REQUIRE_TOOLS("libreoffice");
+  WebApp app;
+  const std::string document = temp_ + "/linked.odt";
+  std::ofstream(document, std::ios::binary) << OdtLinking(
+      "Text beside linked things", app.Url("http", "/image.png"), app.Url("http", "/object.ods"));
+  const std::string pdf = ConvertedPdfPath(document);
+  const std::string bare_profile = cups_->Dir() + "/bare-profile";
+  const struct {
+    const char* how;
+    std::function<std::string()> convert;
+    bool fetches;
+  } cases[] = {
+      // Where no namespace can be made, the profile's setting alone.
+      {"conversion without namespaces",
+       [&] {
+         return RunInChild([&] {
+           ForbidNamespaces();
+           PosixProcessRunner runner;
+           return ConvertOfficeDocument(runner, document).value_or("no PDF");
+         });
+       },
+       false},
+      // A profile without the setting, in a namespace of its own.
+      {"offline on a bare profile",
+       [&] {
+         PosixProcessRunner runner;
+         return std::to_string(runner.RunOffline(OfficeConversionArgv(bare_profile, document)).status);
+       },
+       false},
+      // Neither: the document does make LibreOffice fetch.
+      {"online on a bare profile",
+       [&] {
+         PosixProcessRunner runner;
+         return std::to_string(runner.RunCommand(OfficeConversionArgv(bare_profile, document)).status);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    app.Reset();
+    fs::remove(pdf);
+    const std::string result = c.convert();
+    EXPECT_TRUE(result == pdf || result == "0") << result;
+    EXPECT_NE(PdfText(FileText(pdf)).find("Text beside linked things"), std::string::npos);
+    if (c.fetches) {
+      EXPECT_NE(RequestLines(app).find(" /image.png\n"), std::string::npos) << RequestLines(app);
+    } else {
+      EXPECT_EQ(RequestLines(app), "");
+    }
+  }
 }
 
 }  // namespace

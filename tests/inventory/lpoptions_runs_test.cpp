@@ -26,6 +26,7 @@ using Lines = std::vector<std::string>;
 class ConcurrentRunner : public ProcessRunner {
  public:
   CommandResult RunCommand(const std::vector<std::string>&) override { return {}; }
+  CommandResult RunOffline(const std::vector<std::string>&) override { return {}; }
   std::vector<std::string> ReadToolOutput(const std::vector<std::string>& argv) override {
     const int now = ++running_;
     int seen = peak_.load();

@@ -11,6 +11,7 @@
 
 #include "platform/int_text.h"
 #include "platform/temp_files.h"
+#include "printing/office_link_blocking.h"
 #include "printing/pdf_job_options.h"
 #include "printing/printing_fixture.h"
 
@@ -237,10 +238,41 @@ TEST_F(FileJobs, OfficeDocumentsAreConvertedOnTheUsersOwnProfile) {
   EXPECT_EQ(Runs()[0], (Argv{"libreoffice", "-env:UserInstallation=file://" + profile, "--headless",
                              "--convert-to", "pdf", "-outdir", temp_dir_, Temp("Offer Copy.DOCX")}));
   EXPECT_EQ(Runs()[1], LprFile(2, "Front_Desk", Temp("Offer Copy.pdf")));
+  // LibreOffice reads the page's document: offline and owner-only; lpr as any command.
+  EXPECT_EQ(fp.processes.offline_runs, std::vector<Argv>{Runs()[0]});
   EXPECT_TRUE(MessageTexts().empty());
   struct stat st {};
   ASSERT_EQ(::stat(profile.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(FileJobs, OfficeProfileFetchesNoLinksAndKeepsTheUsersSettings) {
+  const std::string user = cache_ + "/zovk4/libreoffice-profile/user";
+  const std::string settings = user + "/registrymodifications.xcu";
+  const std::string mine =
+      "<item oor:path=\"/org.openoffice.Office.Common/Save/Document\"><prop oor:name=\"CreateBackup\" "
+      "oor:op=\"fuse\"><value>true</value></prop></item>\n";
+  fs::create_directories(user);
+  std::ofstream(settings) << "<?xml version=\"1.0\"?>\n<oor:items>\n" << mine << "</oor:items>\n";
+  std::string seen_by_libreoffice;
+  fp.processes.on_run = [&](const Argv& argv) {
+    if (argv[0] == "libreoffice") seen_by_libreoffice = ReadFile(settings);
+  };
+  form.PrintSingleFile(Single("a.odt", "x"));
+  const std::string blocked =
+      "<?xml version=\"1.0\"?>\n<oor:items>\n" + mine + kBlockLinksItem + "\n</oor:items>\n";
+  EXPECT_EQ(seen_by_libreoffice, blocked);
+  struct stat st {};
+  ASSERT_EQ(::stat(settings.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const ino_t inode = st.st_ino;
+  ASSERT_EQ(::stat(user.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // Already blocked: the next conversion leaves the file alone.
+  form.PrintSingleFile(Single("b.odt", "x"));
+  EXPECT_EQ(seen_by_libreoffice, blocked);
+  ASSERT_EQ(::stat(settings.c_str(), &st), 0);
+  EXPECT_EQ(st.st_ino, inode);
 }
 
 TEST_F(FileJobs, ProfilePathIsOneArgumentAsAFileUrl) {

@@ -240,6 +240,11 @@ class FakeProcessRunner : public ProcessRunner {
     const int status = Run(argv);
     return {status, status == 0 ? std::string() : run_error_text};
   }
+  // Recorded and scripted like RunCommand, and also kept in offline_runs.
+  CommandResult RunOffline(const std::vector<std::string>& argv) override {
+    offline_runs.push_back(argv);
+    return RunCommand(argv);
+  }
   std::vector<std::string> ReadToolOutput(const std::vector<std::string>& argv) override {
     runs.push_back(argv);
     const std::string key = Join(argv);
@@ -255,6 +260,7 @@ class FakeProcessRunner : public ProcessRunner {
   }
 
   std::vector<std::vector<std::string>> runs;
+  std::vector<std::vector<std::string>> offline_runs;
   int run_result = 0;
   std::deque<int> run_results;  // per Run call, in order; run_result once used up
   std::string run_error_text;   // RunCommand's error text for a non-zero status
