@@ -117,6 +117,14 @@ CASES = {
         b"\x0b\x10\x00\x01  one   two\tthree  \n\n",
         b"\x00\xff\xff\x01a b c",
     ],
+    # font and style, size, resolution, repeats and part size; then the text
+    "canvas_text_fuzz": [
+        b"\x01\x0b\x00\x00" + ("自从上次开会以来，我们的团队已经完成了新系统的大部分工作，大家都非常努力。" * 10).encode(),
+        b"\x00\x0b\x01\x00" + b"a" * 1022 + "ézz".encode(),
+        b"\x00\x0b\x00\xf9" + "a😀\u200d😃\u200d😀 e\u0301\u0323 🇩🇪🇫🇷 x".encode(),
+        b"\x04\x0b\x00\x3b" + "مرحبا بالعالم، هذه رسالة طويلة باللغة العربية. שלום עולם. ".encode(),
+        b"\x03\x0b\x00\x2a" + b"bad\xff\xfe \xe4\xb8 \xed\xa0\x80 \xf4\x90\x80\x80 \x00 \r\n end",
+    ],
     "printer_inventory_fuzz": [
         b"Office Laser\nLabel\x00PageSize/Media Size: Letter *A4\nInputSlot/Source: *Auto Tray1\x00"
         b"copies=1 device-uri=socket://127.0.0.1:9 printer-is-shared=true printer-state=3\x00"

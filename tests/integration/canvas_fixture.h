@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/posix_process.h"
@@ -65,6 +66,24 @@ inline std::vector<Word> PdfWords(const std::string& pdf_path) {
     }
   }
   return words;
+}
+
+// pdftotext's text without what it adds or drops between glyphs: blanks, line and page breaks,
+// bidi marks and zero-width joiners.
+inline std::string WithoutBlanksAndMarks(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const std::string_view rest = std::string_view(text).substr(i);
+    if (text[i] == ' ' || text[i] == '\n' || text[i] == '\f') continue;
+    if (rest.starts_with("\u200d") || rest.starts_with("\u200e") || rest.starts_with("\u200f") ||
+        (rest.starts_with("\xe2\x80") && rest.size() > 2 && static_cast<unsigned char>(rest[2]) >= 0xaa &&
+         static_cast<unsigned char>(rest[2]) <= 0xae)) {
+      i += 2;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
 }
 
 struct PdfImage {

@@ -12,6 +12,7 @@
 #include "platform/lazy_picture_loader.h"
 #include "support/cups_sandbox.h"
 #include "support/sandbox.h"
+#include "support/script_texts.h"
 
 namespace zovk::testing {
 namespace {
@@ -427,6 +428,73 @@ TEST_F(CanvasPrinting, BytesThatAreNoUtf8PrintAsReplacementCharacters) {
   ASSERT_EQ(words.size(), 2u);
   EXPECT_EQ(words[0].text, "bad\xef\xbf\xbd");
   EXPECT_TRUE(words[1].text.starts_with("nul")) << words[1].text;
+}
+
+TEST_F(CanvasPrinting, LongTextsInAnyScriptAreMeasuredAndPrinted) {
+  // Texts past 1024 bytes are measured in parts. `head` + `tail` is the text, cut where shaping
+  // does not reach across, so its width is the two parts' widths added (widths are whole units);
+  // a part ending inside a character or a cluster is wider (U+FFFD, a mark shown alone).
+  const struct {
+    const char* name;
+    std::string head, tail;
+    std::string printed;  // what the PDF holds when it is not the text
+  } cases[] = {
+      {"Chinese paragraph", ChineseParagraph(6), ChineseParagraph(6), ""},
+      {"Japanese paragraph", JapaneseParagraph(8), JapaneseParagraph(8), ""},
+      {"two-byte letter ending at byte 1024", std::string(512, 'a'), std::string(510, 'a') + "\u00e9zz", ""},
+      {"two-byte letter across byte 1024", std::string(512, 'a'), std::string(511, 'a') + "\u00e9zz", ""},
+      {"ideograph across byte 1024", std::string(512, 'a'), std::string(510, 'a') + "\u4e2dzz", ""},
+      {"emoji across byte 1024", std::string(512, 'a'), std::string(509, 'a') + "\U0001F600zz", ""},
+      {"emoji joined by ZWJ across byte 1024", std::string(512, 'a'),
+       std::string(504, 'a') + "\U0001F600\u200d\U0001F603\u200d\U0001F600zz", ""},
+      {"combining marks across byte 1024", std::string(512, 'a'), std::string(510, 'a') + "e\u0301\u0323zz",
+       ""},
+      {"Hebrew", HebrewParagraph(8), HebrewParagraph(8), ""},
+      {"Arabic", ArabicParagraph(8), ArabicParagraph(8), ""},
+      {"truncated sequence across byte 1024", std::string(512, 'a'), std::string(510, 'a') + "\xe4\xb8zz",
+       std::string(1022, 'a') + "\ufffd\ufffdzz"},
+  };
+  printer_->SetOrientation(Orientation::kLandscape);
+  printer_->BeginDoc();
+  Canvas& canvas = printer_->GetCanvas();
+  CanvasFont font;
+  font.name = "DejaVu Sans";
+  std::vector<int> tiny_widths;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = c.head + c.tail;
+    ASSERT_GT(text.size(), 1024u);
+    ASSERT_LE(c.head.size(), 1024u);
+    ASSERT_LE(c.tail.size(), 1024u);
+    font.size = 12;
+    canvas.SetFont(font);
+    EXPECT_EQ(canvas.TextWidth(text), canvas.TextWidth(c.head) + canvas.TextWidth(c.tail));
+    // Small enough to lie wholly on the sheet, one text a page.
+    font.size = 1;
+    canvas.SetFont(font);
+    tiny_widths.push_back(canvas.TextWidth(text));
+    canvas.TextOut(60, 60, text);
+    if (&c != &cases[std::size(cases) - 1]) printer_->NewPage();
+  }
+  printer_->EndDoc();
+
+  const std::string pdf = LastDocument("raw", "scripts");
+  const auto words = PdfWords(pdf);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string page = std::to_string(i + 1);
+    const std::string printed = ToolText({"pdftotext", "-f", page, "-l", page, pdf, "-"});
+    EXPECT_EQ(WithoutBlanksAndMarks(printed),
+              WithoutBlanksAndMarks(c.printed.empty() ? c.head + c.tail : c.printed));
+    double left = 1e9, right = -1e9;
+    for (const Word& w : words) {
+      if (w.page != static_cast<int>(i + 1)) continue;
+      left = std::min(left, w.x_min);
+      right = std::max(right, w.x_max);
+    }
+    EXPECT_NEAR(right - left, tiny_widths[i] * 72.0 / 300, 0.5) << "measured = drawn";
+  }
 }
 
 TEST_F(CanvasPrinting, DocumentRefusedAfterTheJobWasCreatedCancelsTheJob) {

@@ -15,6 +15,7 @@
 #include "support/job_records.h"
 #include "support/sample_files.h"
 #include "support/sandbox.h"
+#include "support/script_texts.h"
 #include "support/tcp_listener.h"
 #include "support/web_app.h"
 #include "support/zip_maker.h"
@@ -232,6 +233,28 @@ TEST_F(PrintRoad, PageTextsInAPdfJobStayValues) {
   EXPECT_EQ(attrs.at("job-sheets"), "none,none");
   EXPECT_EQ(attrs.at("number-up"), "1");
   EXPECT_EQ(attrs.at("job-priority"), "50");
+}
+
+// A paragraph without blanks is one piece that is measured in parts; a part's end must not fall
+// inside a character (the program recursed until its stack ran out).
+TEST_F(PrintRoad, ChineseParagraphAndMultibyteLettersAtAPartsEndPrint) {
+  ZOVK_REQUIRE_TOOLS("pdftotext");
+  const std::string paragraph = ChineseParagraph();
+  const std::string letters = std::string(1022, 'a') + "\u00e9zz";
+  const std::string straddling = std::string(1023, 'a') + "\u00e9zz";
+  // Landscape, 1 pt: every line lies wholly on the sheet.
+  const std::string job = "1|0|DejaVu Sans|1|0|0|0|0|#000|0.5|0.5|0.5|0.5\n" + paragraph + "\n" + letters +
+                          "\n" + straddling + "\n";
+  app_->SetAnswer("/cjk", {.body = SingleJobContainer(JobRecordBytes("zovPF:chinese.wtxt|" + job, 0))});
+  const CommandResult run = RunJobCapturingErrors("/cjk");
+  EXPECT_EQ(run.status, 0) << run.error_text;
+
+  const auto ids = cups_->JobIds("capture");
+  ASSERT_EQ(ids.size(), 1u);
+  const std::string pdf = temp_->path() + "/chinese.pdf";
+  WriteFile(pdf, cups_->WaitForCapture("capture", ids[0]).bytes);
+  EXPECT_EQ(WithoutBlanksAndMarks(ToolText({"pdftotext", pdf, "-"})),
+            WithoutBlanksAndMarks(paragraph + letters + straddling));
 }
 
 // A page chooses the network printer's host and port and the copies: a count past 9999 makes no

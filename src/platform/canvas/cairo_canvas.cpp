@@ -4,59 +4,55 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <memory>
 
+#include "platform/c_resource.h"
 #include "platform/canvas/pixbuf_picture.h"
+#include "platform/canvas/text_parts.h"
 
 namespace zovk {
 namespace {
 
-struct FontDescriptionFree {
-  void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
-};
-struct AttrListUnref {
-  void operator()(PangoAttrList* a) const { pango_attr_list_unref(a); }
-};
-struct FontOptionsDestroy {
-  void operator()(cairo_font_options_t* o) const { cairo_font_options_destroy(o); }
-};
+using FontOptionsPtr = CResource<cairo_font_options_t, cairo_font_options_destroy>;
+using FontDescriptionPtr = CResource<PangoFontDescription, pango_font_description_free>;
+using AttrListPtr = CResource<PangoAttrList, pango_attr_list_unref>;
+
+// Pango keeps widths in 32-bit units of 1/1024 pixel, and a layout past about two million pixels
+// reports 0: a longer text is measured in parts of at most this many bytes, whose widths add up.
+constexpr std::size_t kMeasuredPartBytes = 1024;
 
 }  // namespace
 
 CairoCanvas::CairoCanvas(cairo_t* cr, int xdpi, int ydpi)
     : cr_(cr), x_stretch_(static_cast<double>(xdpi) / static_cast<double>(ydpi)) {
-  context_ = pango_cairo_create_context(cr_);
-  pango_cairo_context_set_resolution(context_, ydpi);
+  context_.reset(pango_cairo_create_context(cr_));
+  pango_cairo_context_set_resolution(context_.get(), ydpi);
   // Hinted metrics would round every glyph to whole units of a different size than drawn.
-  std::unique_ptr<cairo_font_options_t, FontOptionsDestroy> options(cairo_font_options_create());
+  const FontOptionsPtr options(cairo_font_options_create());
   cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
   cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
-  pango_cairo_context_set_font_options(context_, options.get());
-  layout_ = pango_layout_new(context_);
+  pango_cairo_context_set_font_options(context_.get(), options.get());
+  layout_.reset(pango_layout_new(context_.get()));
   SetFont(font_);
 }
 
-CairoCanvas::~CairoCanvas() {
-  g_object_unref(layout_);
-  g_object_unref(context_);
-}
+CairoCanvas::~CairoCanvas() = default;
 
 void CairoCanvas::SetFont(const CanvasFont& font) {
   font_ = font;
   // The name is a family, never parsed for style words or a size ("Code 128").
-  std::unique_ptr<PangoFontDescription, FontDescriptionFree> description(pango_font_description_new());
+  const FontDescriptionPtr description(pango_font_description_new());
   pango_font_description_set_family(description.get(), font.name.c_str());
   pango_font_description_set_size(description.get(), std::max(font.size, 1) * PANGO_SCALE);
   pango_font_description_set_weight(description.get(), font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(description.get(), font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  pango_layout_set_font_description(layout_, description.get());
-  std::unique_ptr<PangoAttrList, AttrListUnref> attributes(pango_attr_list_new());
+  pango_layout_set_font_description(layout_.get(), description.get());
+  const AttrListPtr attributes(pango_attr_list_new());
   if (font.underline)
     pango_attr_list_insert(attributes.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
   if (font.strike_out) pango_attr_list_insert(attributes.get(), pango_attr_strikethrough_new(TRUE));
-  pango_layout_set_attributes(layout_, attributes.get());
+  pango_layout_set_attributes(layout_.get(), attributes.get());
   text_.clear();
-  pango_layout_set_text(layout_, "", 0);
+  pango_layout_set_text(layout_.get(), "", 0);
 }
 
 void CairoCanvas::SetText(std::string_view text) {
@@ -64,36 +60,32 @@ void CairoCanvas::SetText(std::string_view text) {
   if (text == text_) return;
   text_.assign(text);
   // Pango takes valid UTF-8 only; a stray byte becomes U+FFFD instead of a warning and no text.
-  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  pango_layout_set_text(layout_, valid, -1);
-  g_free(valid);
+  const GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+  pango_layout_set_text(layout_.get(), valid.get(), -1);
 }
 
 int CairoCanvas::TextWidth(std::string_view text) {
-  // Pango keeps widths in 32-bit units of 1/1024 pixel, and a layout past about two million
-  // pixels reports 0: a long text is measured in parts (not splitting a UTF-8 sequence), whose
-  // widths add up.
-  constexpr size_t kPart = 1024;
-  if (text.size() > kPart) {
-    std::int64_t total = 0;
-    for (size_t start = 0; start < text.size();) {
-      size_t end = std::min(start + kPart, text.size());
-      while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u) ++end;
-      total += TextWidth(text.substr(start, end - start));
-      start = end;
-    }
-    return static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max()));
+  if (text.size() <= kMeasuredPartBytes) return LayoutWidth(text);
+  std::int64_t total = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = NextPartEnd(text, start, kMeasuredPartBytes);
+    total += LayoutWidth(text.substr(start, end - start));
+    start = end;
   }
+  return static_cast<int>(std::min<std::int64_t>(total, std::numeric_limits<int>::max()));
+}
+
+int CairoCanvas::LayoutWidth(std::string_view text) {
   SetText(text);
   int width = 0;
-  pango_layout_get_pixel_size(layout_, &width, nullptr);
+  pango_layout_get_pixel_size(layout_.get(), &width, nullptr);
   return static_cast<int>(std::lround(width * x_stretch_));
 }
 
 int CairoCanvas::TextHeight(std::string_view text) {
   SetText(text);
   int height = 0;
-  pango_layout_get_pixel_size(layout_, nullptr, &height);
+  pango_layout_get_pixel_size(layout_.get(), nullptr, &height);
   return height;
 }
 
@@ -109,7 +101,7 @@ void CairoCanvas::TextOut(int x, int y, std::string_view text) {
   } else {
     cairo_move_to(cr_, x, y);
   }
-  pango_cairo_show_layout(cr_, layout_);
+  pango_cairo_show_layout(cr_, layout_.get());
   cairo_restore(cr_);
   CheckStatus("draw text");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/glib_resource.h"
 #include "platform/printer.h"
 
 namespace zovk {
@@ -30,14 +31,15 @@ class CairoCanvas : public Canvas {
 
  private:
   void SetText(std::string_view text);
+  int LayoutWidth(std::string_view text);  // measured in one layout
   void CheckStatus(const char* what) const;
 
   cairo_t* cr_;
   // Pango lays out at the vertical resolution; text is widened by this factor when the
   // horizontal one differs (1200 x 600 dpi).
   double x_stretch_;
-  PangoContext* context_ = nullptr;
-  PangoLayout* layout_ = nullptr;
+  GObjectPtr<PangoContext> context_;
+  GObjectPtr<PangoLayout> layout_;
   std::string text_;  // the text the layout holds, as it was given
   CanvasFont font_;
 };
