@@ -22,7 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr long long kProgressCheckMs = 100;
+constexpr long long kMaxProgressCheckMs = 100;
 
 using AddrInfoPtr = CResource<addrinfo, ::freeaddrinfo>;
 
@@ -115,6 +115,7 @@ class PosixTcpSocket : public TcpSocket {
     size_t handed = 0;
     size_t acknowledged = 0;
     auto last_progress = Clock::now();
+    long long check_ms = 1;
     for (;;) {
       while (handed < data.size()) {
         const ssize_t n =
@@ -135,6 +136,7 @@ class PosixTcpSocket : public TcpSocket {
       if (now_acknowledged > acknowledged) {
         acknowledged = now_acknowledged;
         last_progress = Clock::now();
+        check_ms = 1;
       }
       if (acknowledged == data.size()) {
         sent_all_ = true;
@@ -148,10 +150,12 @@ class PosixTcpSocket : public TcpSocket {
                                          std::to_string(data.size()) + " bytes");
       }
       // Acknowledgements raise no event of their own once everything is handed over (nor while
-      // the buffer stays full), so the queue is looked at again after a short while.
+      // the buffer stays full), so the queue is looked at again: soon after progress, as the last
+      // bytes of a job are usually acknowledged within a round trip, then less often.
       pollfd p{fd_, static_cast<short>(handed < data.size() ? POLLOUT : 0), 0};
-      const auto wait = std::min<long long>(send_inactivity_ms_ - idle, kProgressCheckMs);
-      const int n = ::poll(&p, 1, static_cast<int>(wait));
+      const int n =
+          ::poll(&p, 1, static_cast<int>(std::min<long long>(send_inactivity_ms_ - idle, check_ms)));
+      check_ms = std::min(check_ms * 2, kMaxProgressCheckMs);
       if (n < 0 && errno != EINTR) return;
       // The connection broke: the outcome of a send is not reported.
       if (n > 0 && (p.revents & (POLLERR | POLLHUP)) != 0) return;
