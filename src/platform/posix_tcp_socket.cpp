@@ -1,12 +1,15 @@
 #include "platform/posix_tcp_socket.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -18,6 +21,8 @@ namespace zovk {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr long long kMaxProgressCheckMs = 100;
 
 using AddrInfoPtr = CResource<addrinfo, ::freeaddrinfo>;
 
@@ -102,32 +107,59 @@ class PosixTcpSocket : public TcpSocket {
     return err;
   }
 
-  // Hands the data over as the peer takes it. Each wait for room may last the inactivity limit;
-  // a peer that accepted the connection and stops reading ends the send with SocketError.
+  // Progress is what the peer acknowledged, not what the kernel took: its send buffer grows to
+  // megabytes and would take a whole job from a printer that reads nothing. The send returns
+  // once every byte is acknowledged; a stall of the inactivity limit ends it with SocketError.
   void Send(std::string_view data) override {
     if (fd_ < 0) return;
-    size_t done = 0;
+    size_t handed = 0;
+    size_t acknowledged = 0;
     auto last_progress = Clock::now();
-    while (done < data.size()) {
-      const ssize_t n = ::send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-        last_progress = Clock::now();
-        continue;
+    long long check_ms = 1;
+    for (;;) {
+      while (handed < data.size()) {
+        const ssize_t n =
+            ::send(fd_, data.data() + handed, data.size() - handed, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+          handed += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+          continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+          break;
+        } else {
+          return;
+        }
       }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
+      int queued = 0;
+      if (::ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;  // cannot tell: count what left
+      const size_t now_acknowledged = handed - std::min(handed, static_cast<size_t>(queued));
+      if (now_acknowledged > acknowledged) {
+        acknowledged = now_acknowledged;
+        last_progress = Clock::now();
+        check_ms = 1;
+      }
+      if (acknowledged == data.size()) {
+        sent_all_ = true;
+        return;
+      }
       const auto idle =
           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_progress).count();
       if (idle >= send_inactivity_ms_) {
         throw SocketError(ETIMEDOUT, "The printer took no data for " + DurationText(send_inactivity_ms_) +
-                                         "; sending stopped after " + std::to_string(done) + " of " +
+                                         "; sending stopped after " + std::to_string(acknowledged) + " of " +
                                          std::to_string(data.size()) + " bytes");
       }
-      pollfd p{fd_, POLLOUT, 0};
-      if (::poll(&p, 1, static_cast<int>(send_inactivity_ms_ - idle)) < 0 && errno != EINTR) return;
+      // Acknowledgements raise no event of their own once everything is handed over (nor while
+      // the buffer stays full), so the queue is looked at again: soon after progress, as the last
+      // bytes of a job are usually acknowledged within a round trip, then less often.
+      pollfd p{fd_, static_cast<short>(handed < data.size() ? POLLOUT : 0), 0};
+      const int n =
+          ::poll(&p, 1, static_cast<int>(std::min<long long>(send_inactivity_ms_ - idle, check_ms)));
+      check_ms = std::min(check_ms * 2, kMaxProgressCheckMs);
+      if (n < 0 && errno != EINTR) return;
+      // The connection broke: the outcome of a send is not reported.
+      if (n > 0 && (p.revents & (POLLERR | POLLHUP)) != 0) return;
     }
-    sent_all_ = true;
   }
 
   void Close(bool forced) override {

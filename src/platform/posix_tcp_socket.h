@@ -18,14 +18,17 @@ namespace zovk {
 //                          "Name or service not known", -3 "Temporary failure in name resolution";
 //                          for EAI_SYSTEM the errno value) and gai_strerror's text;
 //   a port outside 0..65535: EINVAL (22), "Invalid port number N".
-// Send hands the whole buffer over, blocking, without SIGPIPE; failures are not reported, except
-// a peer that takes no data for the send inactivity limit (600 s unless the factory is given
-// another): SocketError ETIMEDOUT (110), "The printer took no data for 600 s; sending stopped
-// after N of M bytes". A slow peer that keeps reading gets every byte, however long it takes.
-// Close(true) returns at once without waiting for the peer: once Send has handed every byte to
-// the kernel the connection is shut down for writing and the kernel still delivers what it has
-// queued (an abortive reset would throw queued data away); a connection whose data did not all
-// go out is reset. Close(false) waits up to 10 s for the data to be acknowledged.
+// Send hands the whole buffer over without SIGPIPE and returns once the peer has acknowledged
+// every byte (the socket's unsent and unacknowledged bytes, SIOCOUTQ, are none). Failures of the
+// connection are not reported, except a peer that acknowledges nothing for the send inactivity
+// limit (600 s unless the factory is given another), while data is still to go or after the last
+// byte was handed to the kernel: SocketError ETIMEDOUT (110), "The printer took no data for
+// 600 s; sending stopped after N of M bytes", N the bytes acknowledged. A slow peer that keeps
+// reading gets every byte, however long it takes.
+// Close(true) returns at once without waiting for the peer: after a send that was acknowledged
+// whole the connection is shut down for writing (an abortive reset could throw away what the
+// peer has not read yet); a connection whose data did not all go out is reset. Close(false)
+// waits up to 10 s for the data to be acknowledged.
 class PosixTcpSocketFactory : public TcpSocketFactory {
  public:
   static constexpr int kSendInactivityMs = 600000;

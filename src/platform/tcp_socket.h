@@ -24,8 +24,9 @@ class TcpSocket {
   // Resolves `address` (IPv4 literal or host name) and connects within `timeout_ms`.
   // 0 when connected, otherwise an error code; raises SocketError when the name cannot be resolved.
   virtual int Connect(const std::string& address, int port, int timeout_ms) = 0;
-  // Hands the whole buffer to the connection; the outcome is not reported, except that a peer
-  // that takes no data for the inactivity limit raises SocketError.
+  // Hands the whole buffer to the connection and waits until the peer acknowledged it; the
+  // outcome is not reported, except that a peer that acknowledges no data for the inactivity
+  // limit raises SocketError.
   virtual void Send(std::string_view data) = 0;
   // Closes at once; `forced`: without waiting for an orderly shutdown with the peer.
   virtual void Close(bool forced) = 0;

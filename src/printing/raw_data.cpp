@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,30 @@ namespace zovk {
 namespace {
 
 constexpr int kNetworkConnectTimeoutMs = 1500;
+
+// One copy on a connection of its own; the message for the user when it failed.
+std::optional<std::string> SendNetworkCopy(TcpSocketFactory& sockets, const std::string& address, int port,
+                                           std::string_view data) {
+  std::unique_ptr<TcpSocket> socket;
+  std::optional<std::string> failure;
+  try {
+    socket = sockets.Create();
+    const int rc = socket->Connect(address, port, kNetworkConnectTimeoutMs);
+    if (rc == 0) {
+      socket->Send(data);
+    } else {
+      failure = "Could not connect to \"" + address + "\". Connection Error: " + std::to_string(rc);
+    }
+  } catch (const SocketError& e) {
+    failure =
+        "Could not connect to \"" + address + "\".\r\nError: " + std::to_string(e.code()) + " - " + e.what();
+  } catch (...) {
+    if (socket) socket->Close(true);
+    throw;
+  }
+  if (socket) socket->Close(true);
+  return failure;
+}
 
 }  // namespace
 
@@ -33,37 +58,25 @@ void JobPrinter::PrintRawCommands(std::string_view content) {
 }
 
 bool JobPrinter::PrintToNetworkPrinter(const std::string& address, int port, std::string_view content) {
-  bool result = true;
   const auto [copies, data] = ParseCopiesPrefix(content);
   // A page chooses the host, the port and the count: a bound keeps it from making the run a
-  // stream of connections (or of boxes, one per refused copy).
+  // stream of connections.
   if (const auto refusal = TooManyCopiesMessage(copies)) {
     ShowError(*refusal);
     return false;
   }
 
+  // The first copy that fails ends the record: the next ones would meet the same printer, each
+  // with a box of its own and up to the inactivity limit of waiting.
   for (int copy = 0; copy < copies; ++copy) {
-    std::unique_ptr<TcpSocket> socket;
-    try {
-      socket = sockets_.Create();
-      const int rc = socket->Connect(address, port, kNetworkConnectTimeoutMs);
-      if (rc == 0) {
-        socket->Send(data);
-      } else {
-        ShowError("Could not connect to \"" + address + "\". Connection Error: " + std::to_string(rc));
-        result = false;
-      }
-    } catch (const SocketError& e) {
-      ShowError("Could not connect to \"" + address + "\".\r\nError: " + std::to_string(e.code()) + " - " +
-                e.what());
-      result = false;
-    } catch (...) {
-      if (socket) socket->Close(true);
-      throw;
+    if (const auto failure = SendNetworkCopy(sockets_, address, port, data)) {
+      ShowError(copies > 1
+                    ? *failure + "\r\nCopies sent: " + std::to_string(copy) + " of " + std::to_string(copies)
+                    : *failure);
+      return false;
     }
-    if (socket) socket->Close(true);
   }
-  return result;
+  return true;
 }
 
 }  // namespace zovk

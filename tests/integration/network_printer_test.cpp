@@ -8,8 +8,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <regex>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "platform/posix_process.h"
 #include "platform/posix_tcp_socket.h"
@@ -29,6 +32,37 @@ struct RealSockets {
   JobPrinter form{fp.ui, fp.printer, fp.pictures, sockets, fp.processes, fp.run, fp.files};
   std::vector<std::string> Messages() const { return fp.ui.Texts(); }
 };
+
+// The real sockets, counting the connection attempts made through them.
+class CountingSockets : public TcpSocketFactory {
+ public:
+  explicit CountingSockets(int send_inactivity_ms) : real_(send_inactivity_ms) {}
+  std::unique_ptr<TcpSocket> Create() override { return std::make_unique<Counted>(real_.Create(), connects); }
+  int connects = 0;
+
+ private:
+  class Counted : public TcpSocket {
+   public:
+    Counted(std::unique_ptr<TcpSocket> real, int& connects) : real_(std::move(real)), connects_(connects) {}
+    int Connect(const std::string& address, int port, int timeout_ms) override {
+      ++connects_;
+      return real_->Connect(address, port, timeout_ms);
+    }
+    void Send(std::string_view data) override { real_->Send(data); }
+    void Close(bool forced) override { real_->Close(forced); }
+
+   private:
+    std::unique_ptr<TcpSocket> real_;
+    int& connects_;
+  };
+  PosixTcpSocketFactory real_;
+};
+
+// A printer that takes the start of a job into a small receive buffer and then reads nothing
+// for 30 s, far past the 1 s limit the tests give the sender.
+TcpListener::Reading Hanging() {
+  return {.stop_after_bytes = 128 << 10, .stall_ms = 30000, .receive_buffer = 4096};
+}
 
 TEST(PosixTcpSocket, ConnectsSendsAndClosesWithoutReset) {
   TcpListener printer;
@@ -112,14 +146,18 @@ TEST(NetworkPrinter, EveryCopyOnAConnectionOfItsOwn) {
   EXPECT_FALSE(s.fp.run.Terminating());
 }
 
-TEST(NetworkPrinter, RefusedConnectionsShowOneMessageEach) {
-  RealSockets s;
+// A refused port ends the record at its first copy: one message, one connection attempt.
+TEST(NetworkPrinter, ARefusedPortEndsTheRecordWithOneMessage) {
+  FakePlatform fp;
+  CountingSockets sockets(PosixTcpSocketFactory::kSendInactivityMs);
+  JobPrinter form{fp.ui, fp.printer, fp.pictures, sockets, fp.processes, fp.run};
   const int port = TcpListener::ClosedPort();
-  s.form.ProcessClientPrintJob(JobRecordBytes("PCC=2|data", 4, "127.0.0.1||" + std::to_string(port)));
-  const std::string m = "Could not connect to \"127.0.0.1\". Connection Error: 111";
-  EXPECT_EQ(s.Messages(), (std::vector<std::string>{m, m}));
-  EXPECT_EQ(s.fp.ui.messages[0].caption, "Quillora Error");
-  EXPECT_TRUE(s.fp.run.Terminating());
+  form.ProcessClientPrintJob(JobRecordBytes("PCC=5|data", 4, "127.0.0.1||" + std::to_string(port)));
+  EXPECT_EQ(fp.ui.Texts(), std::vector<std::string>{"Could not connect to \"127.0.0.1\". Connection Error: "
+                                                    "111\r\nCopies sent: 0 of 5"});
+  EXPECT_EQ(fp.ui.messages[0].caption, "Quillora Error");
+  EXPECT_EQ(sockets.connects, 1);
+  EXPECT_TRUE(fp.run.Terminating());
 }
 
 TEST(NetworkPrinter, PortOutsideTheTcpRange) {
@@ -158,9 +196,10 @@ TEST(NetworkPrinter, UnresolvableNameInANamespaceWithOnlyLoopback) {
 
   RealSockets s;
   EXPECT_FALSE(s.form.PrintToNetworkPrinter("printer.zovk-test.invalid", 9100, "PCC=2|data"));
-  ASSERT_EQ(s.fp.ui.messages.size(), 2u);
+  ASSERT_EQ(s.fp.ui.messages.size(), 1u);
   const std::regex form(
-      "Could not connect to \"printer\\.zovk-test\\.invalid\"\\.\r\nError: (-?[0-9]+) - (.+)");
+      "Could not connect to \"printer\\.zovk-test\\.invalid\"\\.\r\nError: (-?[0-9]+) - (.+)\r\nCopies sent: "
+      "0 of 2");
   std::smatch m;
   const std::string text = s.fp.ui.messages[0].text;
   ASSERT_TRUE(std::regex_match(text, m, form)) << text;
@@ -170,27 +209,47 @@ TEST(NetworkPrinter, UnresolvableNameInANamespaceWithOnlyLoopback) {
   std::cout << "resolver answer: " << text.substr(text.find("Error: ")) << "\n";
 }
 
-// A printer that accepts and then takes nothing: the send ends after the inactivity limit.
-// ("Never" is 30 s here: a send without a limit would finish then and the test would fail.)
+// A printer that accepts, takes the start of the job (or nothing) and then hangs: the send ends
+// after the inactivity limit, whether the rest of the job still fits the kernel's send buffer
+// (the send must not count it as delivered) or not. The printer reads again after 30 s: a send
+// that waited for it would succeed and the test fail.
 TEST(PosixTcpSocket, APrinterThatStopsReadingEndsTheSendAfterTheInactivityLimit) {
-  TcpListener printer(/*first_read_delay_ms=*/30000);
-  PosixTcpSocketFactory factory(/*send_inactivity_ms=*/300);
-  auto socket = factory.Create();
-  ASSERT_EQ(socket->Connect("127.0.0.1", printer.Port(), 1500), 0);
-  const std::string data(64 << 20, 'j');
-  const auto start = std::chrono::steady_clock::now();
-  try {
-    socket->Send(data);
-    FAIL() << "the send to a printer that reads nothing returned";
-  } catch (const SocketError& e) {
-    EXPECT_EQ(e.code(), ETIMEDOUT);
-    EXPECT_TRUE(std::regex_match(std::string(e.what()),
-                                 std::regex("The printer took no data for 300 ms; sending stopped after "
-                                            "[1-9][0-9]* of 67108864 bytes")))
-        << e.what();
+  const struct {
+    const char* name;
+    TcpListener::Reading reading;
+    size_t size;
+    size_t min_acknowledged;  // what the printer read and holds in its buffer, not what the
+    size_t max_acknowledged;  // sender's kernel took
+  } cases[] = {
+      {"stops after 128 KiB, job fits the send buffer", Hanging(), 2 << 20, 128 << 10, 1 << 20},
+      {"stops after 128 KiB, job larger than the send buffer", Hanging(), 16 << 20, 128 << 10, 1 << 20},
+      {"never reads, system's receive buffer", {.first_read_delay_ms = 30000}, 64 << 20, 0, 63 << 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TcpListener printer(c.reading);
+    PosixTcpSocketFactory factory(/*send_inactivity_ms=*/1000);
+    auto socket = factory.Create();
+    ASSERT_EQ(socket->Connect("127.0.0.1", printer.Port(), 1500), 0);
+    const std::string data(c.size, 'j');
+    try {
+      socket->Send(data);
+      ADD_FAILURE() << "the send to a printer that stopped reading returned";
+    } catch (const SocketError& e) {
+      EXPECT_EQ(e.code(), ETIMEDOUT);
+      std::smatch m;
+      const std::string text = e.what();
+      ASSERT_TRUE(std::regex_match(text, m,
+                                   std::regex("The printer took no data for 1 s; sending stopped after "
+                                              "([0-9]+) of " +
+                                              std::to_string(c.size) + " bytes")))
+          << text;
+      const size_t acknowledged = std::stoul(m[1]);
+      EXPECT_GE(acknowledged, c.min_acknowledged);
+      EXPECT_LT(acknowledged, c.max_acknowledged);
+    }
+    socket->Close(true);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-  socket->Close(true);
 }
 
 // The limit is on each stall, not on the whole send: a printer that keeps reading slowly gets
@@ -213,22 +272,20 @@ TEST(PosixTcpSocket, APrinterThatKeepsReadingSlowlyGetsEveryByte) {
   EXPECT_TRUE(conns[0].bytes == data);
 }
 
-// The user sees the send's reason, once per copy, and the run goes on.
-TEST(NetworkPrinter, ASendWithoutProgressIsReportedForEachCopy) {
-  TcpListener printer(/*first_read_delay_ms=*/30000);
+// The user sees the send's reason once, with how many copies went out; the record ends there.
+TEST(NetworkPrinter, APrinterThatStopsReadingEndsTheRecordWithOneMessage) {
+  TcpListener printer(Hanging());
   FakePlatform fp;
-  PosixTcpSocketFactory sockets(/*send_inactivity_ms=*/300);
+  CountingSockets sockets(/*send_inactivity_ms=*/1000);
   JobPrinter form{fp.ui, fp.printer, fp.pictures, sockets, fp.processes, fp.run, fp.files};
-  EXPECT_FALSE(
-      form.PrintToNetworkPrinter("127.0.0.1", printer.Port(), "PCC=2|" + std::string(64 << 20, 'j')));
-  ASSERT_EQ(fp.ui.messages.size(), 2u);
-  for (const auto& m : fp.ui.messages) {
-    EXPECT_TRUE(
-        std::regex_match(m.text, std::regex("Could not connect to \"127\\.0\\.0\\.1\"\\.\r\nError: 110 - "
-                                            "The printer took no data for 300 ms; sending stopped "
-                                            "after [0-9]+ of 67108864 bytes")))
-        << m.text;
-  }
+  EXPECT_FALSE(form.PrintToNetworkPrinter("127.0.0.1", printer.Port(), "PCC=3|" + std::string(8 << 20, 'j')));
+  ASSERT_EQ(fp.ui.messages.size(), 1u);
+  EXPECT_TRUE(std::regex_match(fp.ui.messages[0].text,
+                               std::regex("Could not connect to \"127\\.0\\.0\\.1\"\\.\r\nError: 110 - "
+                                          "The printer took no data for 1 s; sending stopped "
+                                          "after [0-9]+ of 8388608 bytes\r\nCopies sent: 0 of 3")))
+      << fp.ui.messages[0].text;
+  EXPECT_EQ(sockets.connects, 1);
 }
 
 }  // namespace

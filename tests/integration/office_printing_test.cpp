@@ -317,7 +317,7 @@ TEST_F(OfficePrinting, RealLibreOfficeFetchesNothingADocumentLinks) {
   // LibreOffice wrote its PDFs for the owner only.
   for (const char* pdf : {"/linked.pdf", "/worded.pdf"}) {
     struct stat st {};
-    ASSERT_EQ(::stat((temp_ + pdf).c_str(), &st), 0) << pdf;
+    ASSERT_EQ(::stat((fp_.files.Directory() + pdf).c_str(), &st), 0) << pdf;
     EXPECT_EQ(st.st_mode & 0777, 0600u) << pdf;
   }
   const std::string kept = FileText(settings);

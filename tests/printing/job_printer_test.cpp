@@ -252,7 +252,7 @@ TEST_F(JobPrinting, NetworkPortThatIsNoIntegerRaisesBeforeSending) {
 }
 
 TEST_F(JobPrinting, NetworkFailureClosesTheMainWindow) {
-  fp.sockets.scripts["10.0.0.9"] = {111, std::nullopt, std::nullopt};
+  fp.sockets.scripts["10.0.0.9"] = {.connect_result = 111};
   form.ProcessClientPrintJob(JobRecordBytes("data", 4, "10.0.0.9||9100"));
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"Could not connect to \"10.0.0.9\". Connection Error: 111"});

@@ -155,21 +155,50 @@ TEST_F(RawPrinting, NetworkZeroCopiesConnectsNowhere) {
   EXPECT_EQ(fp.sockets.created, 0);
 }
 
-TEST_F(RawPrinting, NetworkRefusedConnectionsEachShowAMessage) {
-  fp.sockets.scripts["10.1.2.3"] = {111, std::nullopt, std::nullopt};
-  EXPECT_FALSE(form.PrintToNetworkPrinter("10.1.2.3", 9100, "PCC=2|data"));
-  const std::string m = "Could not connect to \"10.1.2.3\". Connection Error: 111";
-  EXPECT_EQ(fp.ui.events, (std::vector<std::string>{"message:" + m, "message:" + m}));
-  EXPECT_EQ(fp.ui.messages[0].caption, "Quillora Error");
-  ASSERT_EQ(fp.sockets.connections.size(), 2u);
-  for (const auto& c : fp.sockets.connections) {
-    EXPECT_TRUE(c.sent.empty());
-    EXPECT_TRUE(c.closed && c.forced);
+// The first copy that fails ends the record with one message; the copies before it went out.
+TEST_F(RawPrinting, NetworkFailedCopyEndsTheRecordWithOneMessage) {
+  const std::string refused = "Could not connect to \"10.1.2.3\". Connection Error: 111";
+  const std::string stalled =
+      "Could not connect to \"10.1.2.3\".\r\nError: 110 - The printer took no data for 600 s; sending "
+      "stopped after 4 of 9 bytes";
+  const struct {
+    const char* name;
+    FakeTcpSocketFactory::Script script;
+    std::string content;
+    size_t connections;
+    std::string message;
+  } cases[] = {
+      {"refused at once", {.connect_result = 111}, "PCC=5|data", 1, refused + "\r\nCopies sent: 0 of 5"},
+      {"refused after two copies",
+       {.connect_result = 111, .after = 2},
+       "PCC=5|data",
+       3,
+       refused + "\r\nCopies sent: 2 of 5"},
+      {"one copy keeps its message", {.connect_result = 111}, "data", 1, refused},
+      {"printer stops taking data",
+       {.raise_on_send =
+            SocketError(110, "The printer took no data for 600 s; sending stopped after 4 of 9 bytes"),
+        .after = 1},
+       "PCC=9999|data",
+       2,
+       stalled + "\r\nCopies sent: 1 of 9999"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform p;
+    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
+    p.sockets.scripts["10.1.2.3"] = c.script;
+    EXPECT_FALSE(f.PrintToNetworkPrinter("10.1.2.3", 9100, c.content));
+    EXPECT_EQ(p.ui.events, std::vector<std::string>{"message:" + c.message});
+    EXPECT_EQ(p.ui.messages[0].caption, "Quillora Error");
+    ASSERT_EQ(p.sockets.connections.size(), c.connections);
+    EXPECT_EQ(p.sockets.destroyed, static_cast<int>(c.connections));
+    for (const auto& conn : p.sockets.connections) EXPECT_TRUE(conn.closed && conn.forced);
   }
 }
 
 TEST_F(RawPrinting, NetworkSocketErrorShowsCodeAndText) {
-  fp.sockets.scripts["no.such.host"] = {0, SocketError(-2, "Name or service not known"), std::nullopt};
+  fp.sockets.scripts["no.such.host"] = {.raise = SocketError(-2, "Name or service not known")};
   EXPECT_FALSE(form.PrintToNetworkPrinter("no.such.host", 9100, "data"));
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{
@@ -179,7 +208,7 @@ TEST_F(RawPrinting, NetworkSocketErrorShowsCodeAndText) {
 }
 
 TEST_F(RawPrinting, NetworkOtherFailureClosesTheSocketAndStopsTheCopies) {
-  fp.sockets.scripts["10.1.2.3"] = {0, std::nullopt, std::string("out of memory")};
+  fp.sockets.scripts["10.1.2.3"] = {.raise_other = "out of memory"};
   EXPECT_THROW(form.PrintToNetworkPrinter("10.1.2.3", 9100, "PCC=3|data"), std::runtime_error);
   ASSERT_EQ(fp.sockets.connections.size(), 1u);
   EXPECT_TRUE(fp.sockets.connections[0].closed && fp.sockets.connections[0].forced);

@@ -8,19 +8,23 @@ class FakeTcpSocket : public TcpSocket {
   explicit FakeTcpSocket(FakeTcpSocketFactory& f) : f_(f) {}
   ~FakeTcpSocket() override { ++f_.destroyed; }
   int Connect(const std::string& address, int port, int timeout_ms) override {
+    int earlier = 0;
+    for (const auto& c : f_.connections) earlier += c.address == address ? 1 : 0;
     f_.connections.push_back({address, port, timeout_ms, 0, {}, false, false});
     index_ = f_.connections.size() - 1;
     const auto it = f_.scripts.find(address);
-    if (it != f_.scripts.end()) {
-      if (it->second.raise) throw *it->second.raise;
-      if (it->second.raise_other) throw std::runtime_error(*it->second.raise_other);
-      f_.connections[index_].connect_result = it->second.connect_result;
-      return it->second.connect_result;
+    if (it != f_.scripts.end() && earlier >= it->second.after) {
+      script_ = &it->second;
+      if (script_->raise) throw *script_->raise;
+      if (script_->raise_other) throw std::runtime_error(*script_->raise_other);
+      f_.connections[index_].connect_result = script_->connect_result;
+      return script_->connect_result;
     }
     return 0;
   }
   void Send(std::string_view data) override {
     if (index_ != npos) f_.connections[index_].sent.emplace_back(data);
+    if (script_ != nullptr && script_->raise_on_send) throw *script_->raise_on_send;
   }
   void Close(bool forced) override {
     if (index_ != npos) {
@@ -33,6 +37,7 @@ class FakeTcpSocket : public TcpSocket {
   static constexpr size_t npos = static_cast<size_t>(-1);
   FakeTcpSocketFactory& f_;
   size_t index_ = npos;
+  const FakeTcpSocketFactory::Script* script_ = nullptr;
 };
 
 class FakeHttpClient : public HttpClient {

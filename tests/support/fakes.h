@@ -270,7 +270,8 @@ class FakeProcessRunner : public ProcessRunner {
   std::map<std::string, bool> unstartable;                  // program names that cannot be started
 };
 
-// Connections are scripted per address: a connect result, or a SocketError to raise.
+// Connections are scripted per address: a connect result, or a SocketError to raise (on connect,
+// or on send, like a printer that stops taking data), once `after` connections to it went well.
 class FakeTcpSocketFactory : public TcpSocketFactory {
  public:
   struct Connection {
@@ -284,8 +285,10 @@ class FakeTcpSocketFactory : public TcpSocketFactory {
   };
   struct Script {
     int connect_result = 0;
-    std::optional<SocketError> raise;
-    std::optional<std::string> raise_other;  // a std::runtime_error instead
+    std::optional<SocketError> raise = std::nullopt;
+    std::optional<std::string> raise_other = std::nullopt;  // a std::runtime_error instead
+    std::optional<SocketError> raise_on_send = std::nullopt;
+    int after = 0;
   };
 
   std::unique_ptr<TcpSocket> Create() override;

@@ -20,10 +20,15 @@ namespace {
   throw std::runtime_error("tcp listener: " + what + ": " + std::strerror(errno));
 }
 
-// A socket bound to 127.0.0.1 on a free port, listening with `backlog`.
-int ListenOnLoopback(int backlog, int& port) {
+// A socket bound to 127.0.0.1 on a free port, listening with `backlog`; a `receive_buffer` is set
+// before listen() so that the connections it accepts start with it and offer a small window.
+int ListenOnLoopback(int backlog, int& port, int receive_buffer = 0) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) Fail("socket");
+  if (receive_buffer > 0 &&
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer) != 0) {
+    Fail("SO_RCVBUF");
+  }
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -41,9 +46,8 @@ int ListenOnLoopback(int backlog, int& port) {
 
 }  // namespace
 
-TcpListener::TcpListener(int first_read_delay_ms, int read_pause_ms)
-    : delay_ms_(first_read_delay_ms), pause_ms_(read_pause_ms) {
-  listen_fd_ = ListenOnLoopback(16, port_);
+TcpListener::TcpListener(const Reading& reading) : reading_(reading) {
+  listen_fd_ = ListenOnLoopback(16, port_, reading_.receive_buffer);
   if (::pipe2(wake_, O_CLOEXEC) != 0) Fail("pipe");
   thread_ = std::thread([this] { Loop(); });
 }
@@ -81,7 +85,8 @@ void TcpListener::Loop() {
         std::lock_guard<std::mutex> lock(mu_);
         conns_.push_back({});
         open[c] = conns_.size() - 1;
-        read_from[c] = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay_ms_);
+        read_from[c] =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(reading_.first_read_delay_ms);
       }
     }
     for (size_t i = 2; i < fds.size(); ++i) {
@@ -92,9 +97,13 @@ void TcpListener::Loop() {
       std::lock_guard<std::mutex> lock(mu_);
       Connection& conn = conns_[open[fd]];
       if (n > 0) {
+        const size_t before = conn.bytes.size();
         conn.bytes.append(buf, static_cast<size_t>(n));
-        if (pause_ms_ > 0)
-          read_from[fd] = std::chrono::steady_clock::now() + std::chrono::milliseconds(pause_ms_);
+        int wait_ms = reading_.read_pause_ms;
+        if (before < reading_.stop_after_bytes && conn.bytes.size() >= reading_.stop_after_bytes)
+          wait_ms = reading_.stall_ms;
+        if (wait_ms > 0)
+          read_from[fd] = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
         continue;
       }
       conn.ended = true;

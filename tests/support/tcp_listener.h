@@ -4,11 +4,13 @@
 // records each connection's bytes and how it ended.
 //
 //   TcpListener printer;                          // or TcpListener printer(300): read 300 ms late
+//   TcpListener stuck({.stop_after_bytes = 128 << 10, .stall_ms = 30000, .receive_buffer = 4096});
 //   ... send to 127.0.0.1:printer.Port() ...
 //   auto conns = printer.WaitForConnections(3);   // the first three connections, once ended
 //   conns[0].bytes, conns[0].ended_by_reset
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,11 +26,25 @@ class TcpListener {
     bool ended_by_reset = false;  // ECONNRESET instead of an orderly EOF
   };
 
-  // `first_read_delay_ms` makes every connection wait that long before its first read, like a
-  // slow printer, so that data queues up on the sender's side; a long one stands for a printer
-  // that never reads. `read_pause_ms` makes it wait that long again after every read (of at
-  // most 64 KiB), like a printer that keeps reading slowly.
-  explicit TcpListener(int first_read_delay_ms = 0, int read_pause_ms = 0);
+  struct Reading {
+    // Every connection waits that long before its first read, like a slow printer, so that data
+    // queues up on the sender's side; a long one stands for a printer that never reads.
+    int first_read_delay_ms = 0;
+    // Wait that long again after every read (of at most 64 KiB), like a printer that keeps
+    // reading slowly.
+    int read_pause_ms = 0;
+    // Once a connection has read that many bytes it reads nothing for `stall_ms`, like a printer
+    // that takes the start of a job and then hangs.
+    size_t stop_after_bytes = SIZE_MAX;
+    int stall_ms = 0;
+    // SO_RCVBUF of the accepted connections (0: the system's), so that little of a job is
+    // acknowledged beyond what was read.
+    int receive_buffer = 0;
+  };
+
+  explicit TcpListener(int first_read_delay_ms = 0, int read_pause_ms = 0)
+      : TcpListener(Reading{first_read_delay_ms, read_pause_ms}) {}
+  explicit TcpListener(const Reading& reading);
   ~TcpListener();
   TcpListener(const TcpListener&) = delete;
   TcpListener& operator=(const TcpListener&) = delete;
@@ -49,8 +65,7 @@ class TcpListener {
   int listen_fd_ = -1;
   int wake_[2] = {-1, -1};
   int port_ = 0;
-  int delay_ms_ = 0;
-  int pause_ms_ = 0;
+  Reading reading_;
   std::mutex mu_;
   std::condition_variable cv_;
   std::vector<Connection> conns_;
