@@ -150,7 +150,7 @@ TEST(NetworkPrinter, EveryCopyOnAConnectionOfItsOwn) {
 TEST(NetworkPrinter, ARefusedPortEndsTheRecordWithOneMessage) {
   FakePlatform fp;
   CountingSockets sockets(PosixTcpSocketFactory::kSendInactivityMs);
-  JobPrinter form{fp.ui, fp.printer, fp.pictures, sockets, fp.processes, fp.run};
+  JobPrinter form{fp.ui, fp.printer, fp.pictures, sockets, fp.processes, fp.run, fp.files};
   const int port = TcpListener::ClosedPort();
   form.ProcessClientPrintJob(JobRecordBytes("PCC=5|data", 4, "127.0.0.1||" + std::to_string(port)));
   EXPECT_EQ(fp.ui.Texts(), std::vector<std::string>{"Could not connect to \"127.0.0.1\". Connection Error: "

@@ -186,7 +186,7 @@ TEST_F(RawPrinting, NetworkFailedCopyEndsTheRecordWithOneMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform p;
-    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run);
+    zovk::JobPrinter f(p.ui, p.printer, p.pictures, p.sockets, p.processes, p.run, p.files);
     p.sockets.scripts["10.1.2.3"] = c.script;
     EXPECT_FALSE(f.PrintToNetworkPrinter("10.1.2.3", 9100, c.content));
     EXPECT_EQ(p.ui.events, std::vector<std::string>{"message:" + c.message});
