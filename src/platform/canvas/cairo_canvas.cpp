@@ -126,11 +126,13 @@ void CairoCanvas::StretchDraw(int left, int top, int right, int bottom, const Pi
   cairo_translate(cr_, left, top);
   cairo_scale(cr_, static_cast<double>(right - left) / width, static_cast<double>(bottom - top) / height);
   cairo_set_source_surface(cr_, surface, 0, 0);
-  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+  // No padding: a padded pattern makes Cairo copy the pixels and drop an embedded JPEG.
   cairo_rectangle(cr_, 0, 0, width, height);
   cairo_fill(cr_);
   cairo_restore(cr_);
   CheckStatus("draw a picture");
+  if (pictures_.empty() || pictures_.back().get() != surface)
+    pictures_.emplace_back(cairo_surface_reference(surface));
 }
 
 void CairoCanvas::CheckStatus(const char* what) const {
