@@ -457,14 +457,16 @@ TEST_F(CanvasPrinting, AJpegIsEmbeddedWithoutBeingDecoded) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const long rss_before = usage.ru_maxrss;
-  const auto picture = loader.LoadPicture(path);
-  EXPECT_EQ(picture->Width(), 16000);
-  EXPECT_EQ(picture->Height(), 16000);
-  printer_->BeginDoc();
-  printer_->GetCanvas().StretchDraw(0, 0, 2000, 2000, *picture);
-  printer_->EndDoc();
+  {
+    const auto picture = loader.LoadPicture(path);
+    EXPECT_EQ(picture->Width(), 16000);
+    EXPECT_EQ(picture->Height(), 16000);
+    printer_->BeginDoc();
+    printer_->GetCanvas().StretchDraw(0, 0, 2000, 2000, *picture);
+    printer_->EndDoc();
+  }
   getrusage(RUSAGE_SELF, &usage);
-  EXPECT_LT(usage.ru_maxrss - rss_before, 100 * 1024) << "KiB more at the peak";
+  EXPECT_LT(usage.ru_maxrss - rss_before, 100 * 1024) << "KiB more at the peak, the picture let go of";
   const std::string pdf_path = LastDocument("raw", "huge");
   EXPECT_NE(ReadFile(pdf_path).find(jpeg), std::string::npos);
   const auto images = PdfImages(pdf_path);

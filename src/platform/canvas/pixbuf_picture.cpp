@@ -35,10 +35,11 @@ CairoSurfacePtr NewSurface(cairo_format_t format, int width, int height) {
   return surface;
 }
 
-// An opaque surface that is never written (its memory stays untouched) with the file as its
-// JPEG data: a PDF embeds the file, and nothing decodes it.
-CairoSurfacePtr JpegSurface(GCharPtr bytes, std::size_t size, const JpegHeader& header) {
-  CairoSurfacePtr surface = NewSurface(CAIRO_FORMAT_RGB24, header.width, header.height);
+// One opaque pixel with the file as its JPEG data: a PDF embeds the file at the size its header
+// gives, and nothing decodes it. A surface of the picture's size, even never written, would be
+// copied in full when Cairo lets go of the snapshot it keeps of every picture drawn.
+CairoSurfacePtr JpegSurface(GCharPtr bytes, std::size_t size) {
+  CairoSurfacePtr surface = NewSurface(CAIRO_FORMAT_RGB24, 1, 1);
   const cairo_status_t status = cairo_surface_set_mime_data(
       surface.get(), CAIRO_MIME_TYPE_JPEG, reinterpret_cast<const unsigned char*>(bytes.get()), size, g_free,
       bytes.get());
@@ -111,6 +112,9 @@ PixbufPicture::PixbufPicture(CairoSurfacePtr surface)
       width_(cairo_image_surface_get_width(surface_.get())),
       height_(cairo_image_surface_get_height(surface_.get())) {}
 
+PixbufPicture::PixbufPicture(CairoSurfacePtr surface, int width, int height)
+    : surface_(std::move(surface)), width_(width), height_(height) {}
+
 std::unique_ptr<PixbufPicture> LoadPixbufPicture(const std::string& path) {
   int width = 0;
   int height = 0;
@@ -142,7 +146,7 @@ std::unique_ptr<PixbufPicture> LoadPixbufPicture(const std::string& path) {
     if (!read) throw PrinterError(error ? error->message : "Failed to read image " + Quoted(path));
     const std::optional<JpegHeader> header = ReadEmbeddableJpegHeader(std::string_view(bytes.get(), size));
     if (header && header->width == width && header->height == height) {
-      return std::make_unique<PixbufPicture>(JpegSurface(std::move(bytes), size, *header));
+      return std::make_unique<PixbufPicture>(JpegSurface(std::move(bytes), size), width, height);
     }
   }
   if (format_name == "png") {

@@ -11,11 +11,12 @@
 namespace zovk {
 
 // A picture ready for drawing: an image surface whose pixels are decoded once, straight into
-// it, or for a JPEG an opaque surface that is never written, carrying the file's bytes for a PDF
-// to embed as they are.
+// it, or for a JPEG a surface of one pixel carrying the file's bytes for a PDF to embed as they
+// are. It is drawn scaled by the surface's own size.
 class PixbufPicture : public Picture {
  public:
   explicit PixbufPicture(CairoSurfacePtr surface);
+  PixbufPicture(CairoSurfacePtr surface, int width, int height);
   int Width() const override { return width_; }
   int Height() const override { return height_; }
   cairo_surface_t* Surface() const { return surface_.get(); }
