@@ -8,7 +8,8 @@
 #     under the 1 GiB decoded limit (goal: 1.2 x its 32-bit pixels + 64 MB; any picture the
 #     limits allow: 1.5 GB).
 #
-#   bench/canvas_memory.sh [BUILD_DIR]      (default: build; ONLY=text|pictures for one half)
+#   bench/canvas_memory.sh [BUILD_DIR]      (default: build; ONLY=text|pictures for one half,
+#                                           TEXTS="word20 ..." for some of the text jobs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/lib.sh"
@@ -73,7 +74,7 @@ peak() {  # one run: peak resident memory in KiB, and pages queued
 pages() { pdfinfo "$(ls "$work"/cups/spool/d*-001 | sort | tail -1)" | awk '/^Pages/ {print $2}'; }
 
 if [ "${ONLY:-text}" = text ] || [ -z "${ONLY:-}" ]; then
-  for name in pages1m pages2m word20 word40; do
+  for name in ${TEXTS:-pages1m pages2m word20 word40}; do
     file=$work/$name.wtxt
     kb=$(peak "$name")
     # The container holds the file; the program holds both at once.

@@ -81,22 +81,24 @@ std::string_view TrimControls(std::string_view text) {
   return text.substr(b, e - b);
 }
 
-std::vector<std::string> WrapWords(const std::vector<std::string>& words, std::int64_t width, bool justify,
+std::vector<std::string> WrapWords(std::vector<std::string> words, std::int64_t width, bool justify,
                                    Canvas& canvas) {
   std::vector<std::string> pieces;
   std::int64_t w = 0;
   std::string piece;
-  for (const std::string& v : words) {
+  for (std::string& v : words) {
     const std::int64_t step = canvas.TextWidth(" " + v);
     if (w + step > width) {
       w = canvas.TextWidth(v + " ");
       pieces.push_back(justify ? JustifyPiece(std::move(piece), width, canvas) : std::move(piece));
-      piece = v;
+      piece = std::move(v);
     } else {
       piece += ' ';
       piece += v;
       w += step;
     }
+    // A word is held once: in its piece.
+    std::string().swap(v);
   }
   pieces.push_back(std::move(piece));
   return pieces;

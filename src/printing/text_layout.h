@@ -23,7 +23,7 @@ std::string_view TrimControls(std::string_view text);
 
 // Flows `words` into pieces no wider than `width` where the words allow; each piece becomes one
 // printed line. With `justify`, every piece but the last is widened by `JustifyPiece`.
-std::vector<std::string> WrapWords(const std::vector<std::string>& words, std::int64_t width, bool justify,
+std::vector<std::string> WrapWords(std::vector<std::string> words, std::int64_t width, bool justify,
                                    Canvas& canvas);
 
 // Left edge of a line whose text is `text_width` wide, in a text area from `left`, `width` wide.
