@@ -4,7 +4,7 @@
 #  1. Document size: the PDF the queue received as a multiple of the JPEG's size. Goal: <= 1.1x
 #     (the JPEG is embedded as it is, not re-encoded).
 #  2. Process start to job queued, as a ratio to `img2pdf photo.jpg -o f.pdf && lpr f.pdf` in the
-#     same run (pairs alternate; median of the ratios). Goal: <= 1.2x.
+#     same run (pairs alternate; median of the ratios). Goal: <= 1.0x.
 # The program measured is bench_canvas_image (the printer object and the drawing module, as
 # image printing uses them), not zovk4 on a job container.
 #
@@ -60,5 +60,5 @@ for ((i = 0; i < runs; i++)); do
   ratios+=("$(echo "$ours / $ref" | bc -l)")
 done
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
-printf 'start to queued: ours median %d ms, img2pdf + lpr median %d ms; median ratio %.2f (goal <= 1.2), %d pairs\n' \
+printf 'start to queued: ours median %d ms, img2pdf + lpr median %d ms; median ratio %.2f (goal <= 1.0), %d pairs\n' \
   "$(median "${ours_all[@]}")" "$(median "${ref_all[@]}")" "$(median "${ratios[@]}")" "$runs"

@@ -6,7 +6,7 @@
 #     `paps` of the same text + `lpr` of its output in the same run (pairs alternate; median of
 #     the ratios). Goal: <= 1.0x. Also zovk4's peak resident memory.
 #  2. A 12-megapixel JPEG fitted on a page: the document handed to CUPS as a multiple of the
-#     JPEG's size (goal <= 1.1x), and start to queued against `img2pdf` + `lpr` (goal <= 1.2x).
+#     JPEG's size (goal <= 1.1x), and start to queued against `img2pdf` + `lpr` (goal <= 1.0x).
 #
 #   bench/canvas_jobs.sh [BUILD_DIR]      (default: build; RUNS=n pairs, default 7)
 set -euo pipefail
@@ -59,6 +59,6 @@ echo "10,000-line .wtxt: peak resident memory $(peak_mb "http://127.0.0.1:$port/
 "$zovk4" "quilloraiv:http://127.0.0.1:$port/photo"
 awk -v d="$(stat -c %s "$(spooled)")" -v j="$(stat -c %s "$work/photo.jpg")" 'BEGIN {
   printf "12-megapixel JPEG: document handed to CUPS %d bytes = %.3f x the JPEG (%d bytes) (goal <= 1.1x)\n", d, d / j, j }'
-bench_compare "12-megapixel JPEG, start to queued vs img2pdf + lpr (goal <= 1.2x)" "http://127.0.0.1:$port/photo" \
+bench_compare "12-megapixel JPEG, start to queued vs img2pdf + lpr (goal <= 1.0x)" "http://127.0.0.1:$port/photo" \
   "img2pdf '$work/photo.jpg' -o '$work/photo.pdf' && lpr '$work/photo.pdf'"
 echo "12-megapixel JPEG: peak resident memory $(peak_mb "http://127.0.0.1:$port/photo") MB"

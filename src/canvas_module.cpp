@@ -9,8 +9,8 @@ namespace {
 class CairoCanvasModule : public zovk::CanvasModule {
  public:
   std::unique_ptr<zovk::CanvasDocument> CreateDocument(const zovk::PageGeometry& page,
-                                                       const std::string& title) override {
-    return std::make_unique<zovk::PdfDocument>(page, title);
+                                                       const std::string& title, int fd) override {
+    return std::make_unique<zovk::PdfDocument>(page, title, fd);
   }
   std::unique_ptr<zovk::Picture> LoadPicture(const std::string& path) override {
     return zovk::LoadPixbufPicture(path);

@@ -25,22 +25,23 @@ struct PageGeometry {
   int PageHeight() const;
 };
 
-// One document being drawn, held in memory until it is finished.
+// One document being drawn into a PDF file; each page is written out as it ends.
 class CanvasDocument {
  public:
   virtual ~CanvasDocument() = default;
   virtual Canvas& GetCanvas() = 0;
   virtual void NewPage() = 0;
-  // Ends the last page and returns the finished PDF; raises PrinterError when drawing failed.
-  virtual std::string Finish() = 0;
+  // Ends the last page and completes the file; raises PrinterError when drawing or writing failed.
+  virtual void Finish() = 0;
 };
 
 // What the module "zovk4-canvas.so" provides: everything that needs Cairo, Pango or gdk-pixbuf.
 class CanvasModule {
  public:
   virtual ~CanvasModule() = default;
-  virtual std::unique_ptr<CanvasDocument> CreateDocument(const PageGeometry& page,
-                                                         const std::string& title) = 0;
+  // Draws into the open file `fd` (borrowed, written from its current offset).
+  virtual std::unique_ptr<CanvasDocument> CreateDocument(const PageGeometry& page, const std::string& title,
+                                                         int fd) = 0;
   virtual std::unique_ptr<Picture> LoadPicture(const std::string& path) = 0;
 };
 

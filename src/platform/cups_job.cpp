@@ -1,6 +1,9 @@
 #include "platform/cups_job.h"
 
-#include <algorithm>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/cups_support.h"
 #include "platform/printer.h"
@@ -13,7 +16,7 @@ bool Failed(ipp_status_t status) { return status > IPP_STATUS_OK_CONFLICTING; }
 }  // namespace
 
 void SubmitPdf(const cups_dest_t& dest, const std::string& title,
-               const std::vector<std::pair<std::string, std::string>>& options, const std::string& pdf) {
+               const std::vector<std::pair<std::string, std::string>>& options, int pdf_fd) {
   auto* d = const_cast<cups_dest_t*>(&dest);
   const std::string queue = dest.name;
   const auto fail = [&queue](const std::string& what) {
@@ -36,12 +39,17 @@ void SubmitPdf(const cups_dest_t& dest, const std::string& title,
                               nullptr, 1) != HTTP_STATUS_CONTINUE) {
       fail("send the document");
     }
-    constexpr size_t kChunk = 1 << 16;
-    for (size_t at = 0; at < pdf.size(); at += kChunk) {
-      if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.data() + at, std::min(kChunk, pdf.size() - at)) !=
+    std::vector<char> block(std::size_t{1} << 16);
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(pdf_fd, block.data(), block.size(), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw PrinterError(std::string("Unable to read the document: ") + std::strerror(errno));
+      if (n == 0) break;
+      if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, block.data(), static_cast<size_t>(n)) !=
           HTTP_STATUS_CONTINUE) {
         fail("send the document");
       }
+      at += n;
     }
     if (Failed(cupsFinishDestDocument(CUPS_HTTP_DEFAULT, d, info.get()))) fail("finish the print job");
   } catch (...) {

@@ -11,6 +11,7 @@
 #include "platform/cups_job.h"
 #include "platform/cups_ppd.h"
 #include "platform/cups_support.h"
+#include "platform/temp_files.h"
 #include "platform/text.h"
 
 namespace zovk {
@@ -109,7 +110,9 @@ class CupsPrinter::DestList {
   std::vector<std::string> names_;
 };
 
-CupsPrinter::CupsPrinter() = default;
+CupsPrinter::CupsPrinter(JobFilePath job_file_path) : job_file_path_(std::move(job_file_path)) {}
+
+std::string CupsPrinter::TempJobFilePath(const std::string& name) { return TempDirectory() + name; }
 CupsPrinter::~CupsPrinter() = default;
 
 CupsPrinter::DestList& CupsPrinter::Dests() {
@@ -277,7 +280,8 @@ void CupsPrinter::BeginDoc() {
   if (const QueueChoice* slot = bin_.empty() ? nullptr : media.FindSlot(bin_)) {
     document->options.emplace_back("InputSlot", slot->keyword);
   }
-  document->canvas = LoadedCanvasModule().CreateDocument(document->page, title_);
+  document->file = std::make_unique<DocumentFile>(job_file_path_("zovk4-doc-" + NewGuidText() + ".pdf"));
+  document->canvas = LoadedCanvasModule().CreateDocument(document->page, title_, document->file->fd());
   document_ = std::move(document);
 }
 
@@ -293,8 +297,8 @@ void CupsPrinter::NewPage() {
 void CupsPrinter::EndDoc() {
   RequireDocument("end");
   const std::unique_ptr<Document> document = std::move(document_);
-  const std::string pdf = document->canvas->Finish();
-  SubmitPdf(Dests().at(document->position), document->title, document->options, pdf);
+  document->canvas->Finish();
+  SubmitPdf(Dests().at(document->position), document->title, document->options, document->file->fd());
 }
 
 void CupsPrinter::Abort() { document_.reset(); }

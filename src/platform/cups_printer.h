@@ -10,6 +10,7 @@
 
 #include "platform/canvas_module.h"
 #include "platform/cups_media.h"
+#include "platform/document_file.h"
 #include "platform/printer.h"
 
 namespace zovk {
@@ -35,7 +36,9 @@ class CupsPrinter : public Printer {
   // resolution every IPP Everywhere printer must support, so pages laid out at it print anywhere.
   static constexpr int kFallbackDpi = 300;
 
-  CupsPrinter();
+  // A document is drawn into a new file at the path `job_file_path` gives for its name; by
+  // default one in the temporary directory.
+  explicit CupsPrinter(JobFilePath job_file_path = TempJobFilePath);
   ~CupsPrinter() override;
   CupsPrinter(const CupsPrinter&) = delete;
   CupsPrinter& operator=(const CupsPrinter&) = delete;
@@ -69,8 +72,9 @@ class CupsPrinter : public Printer {
   void SetOrientation(Orientation orientation) override;
   void SetTitle(const std::string& title) override;
 
-  // The document is drawn whole into memory; EndDoc hands it to CUPS as one PDF job, Abort
-  // drops it and CUPS never sees it.
+  // The document is drawn into a job file page by page; EndDoc hands the whole file to CUPS as one
+  // PDF job, Abort drops it and CUPS never sees it. The file is removed either way.
+  static std::string TempJobFilePath(const std::string& name);
   void BeginDoc() override;
   void NewPage() override;
   void EndDoc() override;
@@ -91,6 +95,7 @@ class CupsPrinter : public Printer {
   PageGeometry SelectedPage();
   void RequireDocument(const char* operation) const;
 
+  JobFilePath job_file_path_;
   std::unique_ptr<DestList> dests_;
   int index_ = -1;  // -1: the default printer
   int copies_ = 1;
@@ -109,7 +114,8 @@ class CupsPrinter : public Printer {
 
   // The document in progress and what it goes out with.
   struct Document {
-    std::unique_ptr<CanvasDocument> canvas;
+    std::unique_ptr<DocumentFile> file;
+    std::unique_ptr<CanvasDocument> canvas;  // drawing into `file`, so it goes first
     PageGeometry page;
     int position = 0;
     std::string title;

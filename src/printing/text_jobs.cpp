@@ -68,9 +68,11 @@ void JobPrinter::PrintTextFile(const std::string& path, int copies) {
         if (place.new_page) printer_.NewPage();
         const std::string_view shown = TrimControls(piece);
         if (shown.empty()) continue;
-        const std::int64_t x =
-            AlignedX(settings.alignment, left, width, measure ? canvas.TextWidth(shown) : 0);
-        canvas.TextOut(ToCanvasUnits(x), ToCanvasUnits(place.y), shown);
+        const std::int64_t shown_width = measure ? canvas.TextWidth(shown) : 0;
+        const VisibleText part =
+            VisiblePart(shown, AlignedX(settings.alignment, left, width, shown_width), shown_width,
+                        settings.alignment == TextAlignment::kRight, printer_.PageWidth(), canvas);
+        canvas.TextOut(ToCanvasUnits(part.x), ToCanvasUnits(place.y), part.text);
       }
     }
     printer_.EndDoc();

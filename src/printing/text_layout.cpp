@@ -11,6 +11,26 @@ namespace {
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
+constexpr std::size_t kPart = 1024;
+
+bool StartsCharacter(std::string_view text, std::size_t at) {
+  return at == 0 || at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0u) != 0x80u;
+}
+
+// The end of the part from `start`: about kPart bytes, on a character boundary.
+std::size_t PartEnd(std::string_view text, std::size_t start) {
+  std::size_t end = std::min(start + kPart, text.size());
+  while (!StartsCharacter(text, end)) ++end;
+  return end;
+}
+
+// The start of the part that ends at `end`.
+std::size_t PartStart(std::string_view text, std::size_t end) {
+  std::size_t start = end > kPart ? end - kPart : 0;
+  while (!StartsCharacter(text, start)) --start;
+  return start;
+}
+
 }  // namespace
 
 bool NextLine(std::string_view text, size_t& pos, std::string_view& line) {
@@ -61,22 +81,24 @@ std::string_view TrimControls(std::string_view text) {
   return text.substr(b, e - b);
 }
 
-std::vector<std::string> WrapWords(const std::vector<std::string>& words, std::int64_t width, bool justify,
+std::vector<std::string> WrapWords(std::vector<std::string> words, std::int64_t width, bool justify,
                                    Canvas& canvas) {
   std::vector<std::string> pieces;
   std::int64_t w = 0;
   std::string piece;
-  for (const std::string& v : words) {
+  for (std::string& v : words) {
     const std::int64_t step = canvas.TextWidth(" " + v);
     if (w + step > width) {
       w = canvas.TextWidth(v + " ");
       pieces.push_back(justify ? JustifyPiece(std::move(piece), width, canvas) : std::move(piece));
-      piece = v;
+      piece = std::move(v);
     } else {
       piece += ' ';
       piece += v;
       w += step;
     }
+    // A word is held once: in its piece.
+    std::string().swap(v);
   }
   pieces.push_back(std::move(piece));
   return pieces;
@@ -92,6 +114,47 @@ std::int64_t AlignedX(TextAlignment alignment, std::int64_t left, std::int64_t w
     default:
       return left;
   }
+}
+
+VisibleText VisiblePart(std::string_view text, std::int64_t x, std::int64_t text_width, bool right_aligned,
+                        std::int64_t page_width, Canvas& canvas) {
+  if (text.size() <= kLongText) return {x, text};
+  const std::int64_t low = -page_width;
+  const std::int64_t high = 2 * page_width;
+  if (right_aligned && x < low) {
+    // From the end backwards: the end stays where it was aligned.
+    std::int64_t start_x = x + text_width;
+    std::size_t end = text.size();
+    while (end > 0) {
+      const std::size_t start = PartStart(text, end);
+      const std::int64_t width = canvas.TextWidth(text.substr(start, end - start));
+      if (start_x - width <= high) break;
+      start_x -= width;
+      end = start;
+    }
+    std::size_t start = end;
+    while (start > 0 && start_x >= low) {
+      const std::size_t before = PartStart(text, start);
+      start_x -= canvas.TextWidth(text.substr(before, start - before));
+      start = before;
+    }
+    return {start_x, text.substr(start, end - start)};
+  }
+  std::size_t start = 0;
+  while (start < text.size() && x < low) {
+    const std::size_t end = PartEnd(text, start);
+    const std::int64_t width = canvas.TextWidth(text.substr(start, end - start));
+    if (x + width >= low) break;
+    x += width;
+    start = end;
+  }
+  std::size_t end = start;
+  for (std::int64_t end_x = x; end < text.size() && end_x <= high;) {
+    const std::size_t next = PartEnd(text, end);
+    end_x += canvas.TextWidth(text.substr(end, next - end));
+    end = next;
+  }
+  return {x, text.substr(start, end - start)};
 }
 
 LinePlacer::Place LinePlacer::Next() {

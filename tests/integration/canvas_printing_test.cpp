@@ -1,6 +1,8 @@
 // Documents drawn on the real printer object and handed to a private cupsd: the PDF the queue
 // received, read back with poppler-utils, and the options cupsd recorded for the job.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "integration/canvas_fixture.h"
 #include "platform/cups_printer.h"
 #include "platform/lazy_picture_loader.h"
+#include "platform/temp_files.h"
 #include "support/cups_sandbox.h"
 #include "support/sandbox.h"
 #include "support/script_texts.h"
@@ -302,6 +305,67 @@ TEST_F(CanvasPrinting, AbortLeavesNoJobAndTheNextDocumentPrints) {
   EXPECT_EQ(LastJobOptions("office").at("job-name"), "Kept");
 }
 
+TEST_F(CanvasPrinting, DocumentsAreDrawnIntoJobFilesThatGoOnceDoneWith) {
+  const std::string dir = cups_->Dir() + "/jobfiles";
+  std::filesystem::create_directory(dir);
+  std::vector<std::string> asked;
+  printer_ = std::make_unique<CupsPrinter>([&](const std::string& name) {
+    asked.push_back(name);
+    return dir + "/" + name;
+  });
+  const auto files = [&] { return std::distance(std::filesystem::directory_iterator(dir), {}); };
+
+  // Pages are written out as they end; CUPS sees nothing before the document ends.
+  printer_->BeginDoc();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].starts_with("zovk4-doc-") && asked[0].ends_with(".pdf")) << asked[0];
+  const std::string path = dir + "/" + asked[0];
+  struct stat st {};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  std::vector<std::uintmax_t> sizes;
+  for (int page = 0; page < 3; ++page) {
+    for (int i = 0; i < 40; ++i) printer_->GetCanvas().TextOut(0, i * 60, "Page " + std::to_string(page));
+    printer_->NewPage();
+    sizes.push_back(std::filesystem::file_size(path));
+  }
+  EXPECT_LT(sizes[0], sizes[1]);
+  EXPECT_LT(sizes[1], sizes[2]);
+  EXPECT_TRUE(cups_->JobIds("raw").empty());
+  printer_->Abort();
+  EXPECT_EQ(files(), 0) << "an aborted document leaves no file";
+  EXPECT_TRUE(cups_->JobIds("raw").empty());
+
+  printer_->SetTitle("Kept");
+  printer_->BeginDoc();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_NE(asked[1], asked[0]);
+  printer_->GetCanvas().TextOut(0, 0, "Sent");
+  printer_->EndDoc();
+  EXPECT_EQ(files(), 0) << "removed once CUPS has it";
+  const auto words = PdfWords(LastDocument("raw", "kept"));
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(words[0].text, "Sent");
+
+  // A refused document goes too.
+  CupsSandbox::ToolOrThrow({"cupsreject", "raw"});
+  printer_->BeginDoc();
+  EXPECT_THROW(printer_->EndDoc(), PrinterError);
+  EXPECT_EQ(files(), 0);
+  CupsSandbox::ToolOrThrow({"cupsaccept", "raw"});
+
+  // The file is always a new one: a name taken, even by a link, is not written through.
+  const std::string victim = cups_->Dir() + "/victim.txt";
+  WriteFile(victim, "mine");
+  std::filesystem::create_symlink(victim, dir + "/taken.pdf");
+  printer_ = std::make_unique<CupsPrinter>([&](const std::string&) { return dir + "/taken.pdf"; });
+  EXPECT_THROW(printer_->BeginDoc(), FileError);
+  EXPECT_FALSE(printer_->Printing());
+  EXPECT_EQ(ReadFile(victim), "mine");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/taken.pdf"));
+}
+
 TEST_F(CanvasPrinting, DocumentCallsOutOfOrderRaise) {
   EXPECT_THROW(printer_->GetCanvas(), PrinterError);
   EXPECT_THROW(printer_->NewPage(), PrinterError);
@@ -378,6 +442,50 @@ TEST_F(CanvasPrinting, JpegIsEmbeddedUnchanged) {
   EXPECT_EQ(images[0].encoding, "jpeg");
   EXPECT_EQ(images[0].width, 64);
   EXPECT_EQ(pdf.find(jpeg, pdf.find(jpeg) + 1), std::string::npos) << "in once, not once a page";
+}
+
+TEST_F(CanvasPrinting, AJpegIsEmbeddedWithoutBeingDecoded) {
+  // A 64 x 48 JPEG whose frame header claims 16000 x 16000: decoding it would take gigabytes.
+  // Only its header is read, and the PDF holds the file as it is, at the size it claims.
+  LazyPictureLoader loader;
+  const std::string made = MakeImage(cups_->Dir() + "/small.jpg", 64, 48, "jpeg", 0x3080c0);
+  std::string jpeg = made;
+  const size_t frame = jpeg.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  jpeg.replace(frame + 5, 4, std::string("\x3E\x80\x3E\x80", 4));
+  const std::string path = cups_->Dir() + "/huge.jpg";
+  WriteFile(path, jpeg);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const long rss_before = usage.ru_maxrss;
+  {
+    const auto picture = loader.LoadPicture(path);
+    EXPECT_EQ(picture->Width(), 16000);
+    EXPECT_EQ(picture->Height(), 16000);
+    printer_->BeginDoc();
+    printer_->GetCanvas().StretchDraw(0, 0, 2000, 2000, *picture);
+    printer_->EndDoc();
+  }
+  getrusage(RUSAGE_SELF, &usage);
+  EXPECT_LT(usage.ru_maxrss - rss_before, 100 * 1024) << "KiB more at the peak, the picture let go of";
+  const std::string pdf_path = LastDocument("raw", "huge");
+  EXPECT_NE(ReadFile(pdf_path).find(jpeg), std::string::npos);
+  const auto images = PdfImages(pdf_path);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].encoding, "jpeg");
+  EXPECT_EQ(images[0].width, 16000);
+  EXPECT_EQ(images[0].height, 16000);
+
+  // A real one looks as it did: its colour fills the rectangle (2 x 1.5 inches at one inch).
+  const auto photo = loader.LoadPicture(cups_->Dir() + "/small.jpg");
+  printer_->BeginDoc();
+  printer_->GetCanvas().StretchDraw(300, 300, 900, 750, *photo);
+  printer_->EndDoc();
+  const DarkBox box = RenderedDarkBox(LastDocument("raw", "photo"), 1, 72);
+  EXPECT_NEAR(box.left, 72, 1);
+  EXPECT_NEAR(box.top, 72, 1);
+  EXPECT_NEAR(box.right, 216, 1);
+  EXPECT_NEAR(box.bottom, 180, 1);
 }
 
 TEST_F(CanvasPrinting, TextKeepsItsSizeInPointsAtAnyResolution) {

@@ -145,12 +145,25 @@ TEST_F(TextJobs, BytesReachTheCanvasUnchanged) {
 }
 
 TEST_F(TextJobs, AMegabyteLineWithoutBlanksIsOneWordOnItsOwnLine) {
+  // One word, 10,485,760 units wide, after the empty line that comes before it. Only what can
+  // fall on the 850-unit page (and a page width beside it) is drawn, in parts of 1024 bytes.
   const std::string word(1 << 20, 'm');
-  form.PrintTextFile(Job(Settings("3") + word + "\n"), 1);
-  const Events drawn = Drawn();
-  ASSERT_EQ(drawn.size(), 1u);
-  EXPECT_EQ(drawn[0], "Text 100,150 " + word);  // after the empty line that comes before it
-  EXPECT_EQ(fp.printer.events.back(), "EndDoc");
+  const struct {
+    const char* alignment;
+    std::string drawn;
+  } cases[] = {
+      {"0", "Text 100,150 " + word.substr(0, 1024)},
+      {"3", "Text 100,150 " + word.substr(0, 1024)},
+      {"2", "Text -9490,150 " + word.substr(0, 1024)},  // its end at the right margin, 750
+      {"1", "Text -9815,150 " + word.substr(0, 2048)},  // 511 parts after x = -5242455
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alignment);
+    fp.printer.events.clear();
+    form.PrintTextFile(Job(Settings(c.alignment) + word + "\n"), 1);
+    EXPECT_EQ(Drawn(), (Events{c.drawn}));
+    EXPECT_EQ(fp.printer.events.back(), "EndDoc");
+  }
 }
 
 TEST_F(TextJobs, NegativeMarginsWidenTheTextArea) {

@@ -119,5 +119,41 @@ TEST(TextLayout, APageTooShortForOneLineGivesEachLineItsOwnPage) {
   }
 }
 
+TEST(TextLayout, OnlyThePartOfALongTextThatCanShowIsDrawn) {
+  // Fake canvas: 10 units a byte; a page 1000 wide keeps what lies from -1000 to 2000.
+  std::vector<std::string> events;
+  FakeCanvas canvas(events);
+  const std::string a(5000, 'a');
+  const std::string e_acute = [] {
+    std::string s = "x";  // so that every 1024th byte falls inside a character
+    for (int i = 0; i < 3000; ++i) s += "\xC3\xA9";
+    return s;
+  }();
+  const std::string long_a(20000, 'a');
+  const struct {
+    const char* name;
+    std::string text;
+    std::int64_t x;
+    bool right;
+    std::int64_t drawn_x;
+    std::size_t from, length;
+  } cases[] = {
+      {"short text whole, wherever it lies", a, -40000, false, -40000, 0, 5000},
+      {"long text from the left margin", long_a, 100, false, 100, 0, 1024},
+      {"long text from far left", long_a, -150000, false, -6640, 14336, 1024},
+      {"long text wholly left of the page", long_a, -500000, false, -300000, 20000, 0},
+      {"right-aligned: its end stays", long_a, 900 - 200000, true, -9340, 18976, 1024},
+      {"right-aligned ending far right", long_a, 5000 - 200000, true, -5240, 18976, 1024},
+      {"cut on character boundaries", e_acute + e_acute + e_acute, 0, false, 0, 0, 1025},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::int64_t width = static_cast<std::int64_t>(c.text.size()) * 10;
+    const VisibleText part = VisiblePart(c.text, c.x, width, c.right, 1000, canvas);
+    EXPECT_EQ(part.x, c.drawn_x);
+    EXPECT_EQ(part.text, std::string_view(c.text).substr(c.from, c.length));
+  }
+}
+
 }  // namespace
 }  // namespace zovk::testing

@@ -114,15 +114,21 @@ void CairoCanvas::StretchDraw(int left, int top, int right, int bottom, const Pi
   // An empty rectangle shows nothing (and would make the transformation singular).
   if (left == right || top == bottom || width <= 0 || height <= 0) return;
   cairo_surface_t* surface = pixbuf_picture->Surface();
+  // Scaled by the surface's own pixels: a JPEG's one pixel stands for the whole file.
+  const int surface_width = cairo_image_surface_get_width(surface);
+  const int surface_height = cairo_image_surface_get_height(surface);
   cairo_save(cr_);
   cairo_translate(cr_, left, top);
-  cairo_scale(cr_, static_cast<double>(right - left) / width, static_cast<double>(bottom - top) / height);
+  cairo_scale(cr_, static_cast<double>(right - left) / surface_width,
+              static_cast<double>(bottom - top) / surface_height);
   cairo_set_source_surface(cr_, surface, 0, 0);
-  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-  cairo_rectangle(cr_, 0, 0, width, height);
+  // No padding: a padded pattern makes Cairo copy the pixels and drop an embedded JPEG.
+  cairo_rectangle(cr_, 0, 0, surface_width, surface_height);
   cairo_fill(cr_);
   cairo_restore(cr_);
   CheckStatus("draw a picture");
+  if (pictures_.empty() || pictures_.back().get() != surface)
+    pictures_.emplace_back(cairo_surface_reference(surface));
 }
 
 void CairoCanvas::CheckStatus(const char* what) const {

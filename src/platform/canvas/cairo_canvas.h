@@ -5,7 +5,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/canvas/cairo_resource.h"
 #include "platform/glib_resource.h"
 #include "platform/printer.h"
 
@@ -42,6 +44,8 @@ class CairoCanvas : public Canvas {
   GObjectPtr<PangoLayout> layout_;
   std::string text_;  // the text the layout holds, as it was given
   CanvasFont font_;
+  // Pictures drawn, held until the document is written: one released earlier would be copied.
+  std::vector<CairoSurfacePtr> pictures_;
 };
 
 }  // namespace zovk

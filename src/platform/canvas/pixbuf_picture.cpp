@@ -1,19 +1,20 @@
 #include "platform/canvas/pixbuf_picture.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <string_view>
+
+#include "platform/glib_resource.h"
+#include "platform/jpeg_header.h"
 
 namespace zovk {
 namespace {
 
-struct ErrorFree {
-  void operator()(GError* e) const { g_error_free(e); }
-};
-using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+using FilePtr = CResource<FILE, ::fclose>;
 
 constexpr std::array<std::string_view, 6> kPrintedFormats = {"bmp", "xpm", "ico", "jpeg", "png", "pnm"};
 
@@ -25,31 +26,57 @@ bool TooLarge(long long width, long long height) {
 
 std::string Quoted(const std::string& path) { return "\u201c" + path + "\u201d"; }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) throw PrinterError("Failed to read image " + Quoted(path));
-  return bytes;
+CairoSurfacePtr NewSurface(cairo_format_t format, int width, int height) {
+  CairoSurfacePtr surface(cairo_image_surface_create(format, width, height));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    throw PrinterError(std::string("Unable to prepare an image for printing: ") +
+                       cairo_status_to_string(cairo_surface_status(surface.get())));
+  }
+  return surface;
+}
+
+// One opaque pixel with the file as its JPEG data: a PDF embeds the file at the size its header
+// gives, and nothing decodes it. A surface of the picture's size, even never written, would be
+// copied in full when Cairo lets go of the snapshot it keeps of every picture drawn.
+CairoSurfacePtr JpegSurface(GCharPtr bytes, std::size_t size) {
+  CairoSurfacePtr surface = NewSurface(CAIRO_FORMAT_RGB24, 1, 1);
+  const cairo_status_t status = cairo_surface_set_mime_data(
+      surface.get(), CAIRO_MIME_TYPE_JPEG, reinterpret_cast<const unsigned char*>(bytes.get()), size, g_free,
+      bytes.get());
+  if (status != CAIRO_STATUS_SUCCESS) {
+    throw PrinterError(std::string("Unable to prepare an image for printing: ") +
+                       cairo_status_to_string(status));
+  }
+  bytes.release();  // the surface's now
+  return surface;
+}
+
+// Cairo's own reader decodes a PNG straight into the surface; nothing when it cannot.
+CairoSurfacePtr PngSurface(const std::string& path) {
+  const FilePtr file(std::fopen(path.c_str(), "rbe"));
+  if (!file) return nullptr;
+  CairoSurfacePtr surface(cairo_image_surface_create_from_png_stream(
+      [](void* closure, unsigned char* data, unsigned int length) {
+        return std::fread(data, 1, length, static_cast<FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
+                                                                                  : CAIRO_STATUS_READ_ERROR;
+      },
+      file.get()));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  return surface;
 }
 
 // Cairo wants native-endian 32-bit pixels with premultiplied alpha.
-cairo_surface_t* SurfaceFromPixbuf(GdkPixbuf* pixbuf) {
+CairoSurfacePtr SurfaceFromPixbuf(GdkPixbuf* pixbuf) {
   const int width = gdk_pixbuf_get_width(pixbuf);
   const int height = gdk_pixbuf_get_height(pixbuf);
   const int channels = gdk_pixbuf_get_n_channels(pixbuf);
   const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf) != FALSE;
   const int src_stride = gdk_pixbuf_get_rowstride(pixbuf);
   const guchar* src = gdk_pixbuf_read_pixels(pixbuf);
-  cairo_surface_t* surface =
-      cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    const std::string why = cairo_status_to_string(cairo_surface_status(surface));
-    cairo_surface_destroy(surface);
-    throw PrinterError("Unable to prepare an image for printing: " + why);
-  }
-  cairo_surface_flush(surface);
-  unsigned char* dst = cairo_image_surface_get_data(surface);
-  const int dst_stride = cairo_image_surface_get_stride(surface);
+  CairoSurfacePtr surface = NewSurface(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_flush(surface.get());
+  unsigned char* dst = cairo_image_surface_get_data(surface.get());
+  const int dst_stride = cairo_image_surface_get_stride(surface.get());
   for (int y = 0; y < height; ++y) {
     const guchar* s = src + static_cast<std::ptrdiff_t>(y) * src_stride;
     auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * dst_stride);
@@ -59,38 +86,34 @@ cairo_surface_t* SurfaceFromPixbuf(GdkPixbuf* pixbuf) {
       d[x] = (a << 24) | (pre(s[0]) << 16) | (pre(s[1]) << 8) | pre(s[2]);
     }
   }
-  cairo_surface_mark_dirty(surface);
+  cairo_surface_mark_dirty(surface.get());
   return surface;
+}
+
+// gdk-pixbuf decodes; its pixels are let go as soon as they are in the surface.
+CairoSurfacePtr DecodedSurface(const std::string& path, bool header_read) {
+  GError* raw_error = nullptr;
+  const GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_file(path.c_str(), &raw_error));
+  const GErrorPtr error(raw_error);
+  if (!pixbuf) throw PrinterError(error ? error->message : "Failed to load image " + Quoted(path));
+  // A file whose header told nothing but that decoded anyway is not taken: its size was never checked.
+  const int width = gdk_pixbuf_get_width(pixbuf.get());
+  const int height = gdk_pixbuf_get_height(pixbuf.get());
+  if (!header_read || width <= 0 || height <= 0 || TooLarge(width, height)) {
+    throw PrinterError("Image " + Quoted(path) + " cannot be printed");
+  }
+  return SurfaceFromPixbuf(pixbuf.get());
 }
 
 }  // namespace
 
-PixbufPicture::PixbufPicture(GdkPixbuf* pixbuf) : pixbuf_(pixbuf) {}
+PixbufPicture::PixbufPicture(CairoSurfacePtr surface)
+    : surface_(std::move(surface)),
+      width_(cairo_image_surface_get_width(surface_.get())),
+      height_(cairo_image_surface_get_height(surface_.get())) {}
 
-void PixbufPicture::KeepJpeg(std::string file_bytes) { jpeg_bytes_ = std::move(file_bytes); }
-
-PixbufPicture::~PixbufPicture() {
-  if (surface_) cairo_surface_destroy(surface_);
-  g_object_unref(pixbuf_);
-}
-
-int PixbufPicture::Width() const { return gdk_pixbuf_get_width(pixbuf_); }
-
-int PixbufPicture::Height() const { return gdk_pixbuf_get_height(pixbuf_); }
-
-cairo_surface_t* PixbufPicture::Surface() const {
-  if (surface_) return surface_;
-  surface_ = SurfaceFromPixbuf(pixbuf_);
-  if (!jpeg_bytes_.empty()) {
-    // The PDF then carries the file's JPEG stream instead of re-encoded pixels; the surface owns it.
-    auto* copy = new std::string(std::move(jpeg_bytes_));
-    const cairo_status_t status = cairo_surface_set_mime_data(
-        surface_, CAIRO_MIME_TYPE_JPEG, reinterpret_cast<const unsigned char*>(copy->data()), copy->size(),
-        [](void* data) { delete static_cast<std::string*>(data); }, copy);
-    if (status != CAIRO_STATUS_SUCCESS) delete copy;
-  }
-  return surface_;
-}
+PixbufPicture::PixbufPicture(CairoSurfacePtr surface, int width, int height)
+    : surface_(std::move(surface)), width_(width), height_(height) {}
 
 std::unique_ptr<PixbufPicture> LoadPixbufPicture(const std::string& path) {
   int width = 0;
@@ -103,9 +126,8 @@ std::unique_ptr<PixbufPicture> LoadPixbufPicture(const std::string& path) {
       throw PrinterError("Image " + Quoted(path) + " is too large to print (" + std::to_string(width) +
                          " x " + std::to_string(height) + " pixels)");
     }
-    gchar* name = gdk_pixbuf_format_get_name(format);
-    format_name = name ? name : "";
-    g_free(name);
+    const GCharPtr name(gdk_pixbuf_format_get_name(format));
+    format_name = name ? name.get() : "";
     bool printed = false;
     for (std::string_view f : kPrintedFormats) printed = printed || f == format_name;
     if (!printed) {
@@ -113,23 +135,29 @@ std::unique_ptr<PixbufPicture> LoadPixbufPicture(const std::string& path) {
                          ")");
     }
   }
-  // Without a recognised header the loader of the extension reports what is wrong.
-  GError* raw_error = nullptr;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &raw_error);
-  ErrorPtr error(raw_error);
-  if (pixbuf == nullptr) {
-    throw PrinterError(error ? error->message : "Failed to load image " + Quoted(path));
+  if (format_name == "jpeg") {
+    // CMYK and the rarer codings are decoded below, like every other picture.
+    gchar* raw_bytes = nullptr;
+    gsize size = 0;
+    GError* raw_error = nullptr;
+    const bool read = g_file_get_contents(path.c_str(), &raw_bytes, &size, &raw_error) != FALSE;
+    GCharPtr bytes(raw_bytes);
+    const GErrorPtr error(raw_error);
+    if (!read) throw PrinterError(error ? error->message : "Failed to read image " + Quoted(path));
+    const std::optional<JpegHeader> header = ReadEmbeddableJpegHeader(std::string_view(bytes.get(), size));
+    if (header && header->width == width && header->height == height) {
+      return std::make_unique<PixbufPicture>(JpegSurface(std::move(bytes), size), width, height);
+    }
   }
-  // Owned from here on, whatever happens next. A file whose header told nothing but that decoded
-  // anyway is not taken: its size was never checked.
-  auto picture = std::make_unique<PixbufPicture>(pixbuf);
-  if (format == nullptr || picture->Width() <= 0 || picture->Height() <= 0 ||
-      TooLarge(picture->Width(), picture->Height())) {
-    throw PrinterError("Image " + Quoted(path) + " cannot be printed");
+  if (format_name == "png") {
+    CairoSurfacePtr surface = PngSurface(path);
+    // What Cairo cannot read, gdk-pixbuf reads or explains.
+    if (surface && cairo_image_surface_get_width(surface.get()) == width &&
+        cairo_image_surface_get_height(surface.get()) == height) {
+      return std::make_unique<PixbufPicture>(std::move(surface));
+    }
   }
-  // CMYK JPEGs come with an alpha channel; only plain grey and RGB ones are embedded as they are.
-  if (format_name == "jpeg" && !gdk_pixbuf_get_has_alpha(pixbuf)) picture->KeepJpeg(ReadWhole(path));
-  return picture;
+  return std::make_unique<PixbufPicture>(DecodedSurface(path, format != nullptr));
 }
 
 }  // namespace zovk

@@ -1,34 +1,30 @@
 #pragma once
 
 #include <cairo.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <memory>
 #include <string>
 
+#include "platform/canvas/cairo_resource.h"
 #include "platform/printer.h"
 
 namespace zovk {
 
-// An image decoded by gdk-pixbuf. A JPEG keeps its file bytes so that a PDF can embed it unchanged.
+// A picture ready for drawing: an image surface whose pixels are decoded once, straight into
+// it, or for a JPEG a surface of one pixel carrying the file's bytes for a PDF to embed as they
+// are. It is drawn scaled by the surface's own size.
 class PixbufPicture : public Picture {
  public:
-  explicit PixbufPicture(GdkPixbuf* pixbuf);  // takes the reference
-  ~PixbufPicture() override;
-  PixbufPicture(const PixbufPicture&) = delete;
-  PixbufPicture& operator=(const PixbufPicture&) = delete;
-
-  int Width() const override;
-  int Height() const override;
-  // The JPEG file the pixels came from, embedded as it is wherever the picture is drawn.
-  void KeepJpeg(std::string file_bytes);
-  // The image as a Cairo surface (made on first use, owned by the picture).
-  cairo_surface_t* Surface() const;
+  explicit PixbufPicture(CairoSurfacePtr surface);
+  PixbufPicture(CairoSurfacePtr surface, int width, int height);
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  cairo_surface_t* Surface() const { return surface_.get(); }
 
  private:
-  GdkPixbuf* pixbuf_;
-  std::string jpeg_bytes_;
-  mutable cairo_surface_t* surface_ = nullptr;
+  CairoSurfacePtr surface_;
+  int width_;
+  int height_;
 };
 
 // Largest image accepted: a side of 32767 pixels, 1 GiB decoded (4 bytes a pixel).
