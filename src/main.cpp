@@ -9,14 +9,16 @@
 #include "platform/lazy_picture_loader.h"
 #include "platform/posix_process.h"
 #include "platform/posix_tcp_socket.h"
-#include "platform/temp_files.h"
 
 int main(int argc, char** argv) {
   zovk::RunState run;
   zovk::JobFiles files;
   zovk::LazyGtkUi ui(run);
-  // Documents are drawn into job files in the temporary directory.
-  zovk::CupsPrinter printer([](const std::string& name) { return zovk::TempDirectory() + name; });
+  // Documents are drawn into job files of the run, within its budget.
+  zovk::CupsPrinter printer([&files](const std::string& name) {
+    files.TakeFiles(1);
+    return files.PathOf(name);
+  });
   zovk::CurlHttpClientFactory http;
   zovk::PosixTcpSocketFactory sockets;
   zovk::PosixProcessRunner processes;

@@ -185,6 +185,10 @@ TEST_F(PrintRoad, TextAndImageJobsDrawnOnTheCanvas) {
   };
   app_->SetAnswer("/canvas", {.body = JobGroupContainer(records)});
   EXPECT_EQ(RunJob("/canvas"), 0);
+  // The documents were drawn into the run's directory and removed once CUPS had them.
+  std::vector<std::string> names = ListDirectoryNames(RunDirectory());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"letter.wtxt", "photoPW=2PH=1.png"}));
 
   const auto text_ids = cups_->JobIds("capture");
   ASSERT_EQ(text_ids.size(), 1u);
