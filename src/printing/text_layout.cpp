@@ -87,9 +87,13 @@ std::vector<std::string> WrapWords(std::vector<std::string> words, std::int64_t 
   std::int64_t w = 0;
   std::string piece;
   for (std::string& v : words) {
-    const std::int64_t step = canvas.TextWidth(" " + v);
+    // A long word is measured beside its blank, not joined to a copy of it: a word of megabytes
+    // would otherwise be held twice more. Its width is far past any line either way.
+    const bool long_word = v.size() > kLongText;
+    const std::int64_t step =
+        long_word ? std::int64_t{canvas.TextWidth(" ")} + canvas.TextWidth(v) : canvas.TextWidth(" " + v);
     if (w + step > width) {
-      w = canvas.TextWidth(v + " ");
+      w = long_word ? step : canvas.TextWidth(v + " ");
       pieces.push_back(justify ? JustifyPiece(std::move(piece), width, canvas) : std::move(piece));
       piece = std::move(v);
     } else {

@@ -22,7 +22,8 @@ std::vector<std::string> SplitWords(std::string_view line);
 std::string_view TrimControls(std::string_view text);
 
 // Flows `words` into pieces no wider than `width` where the words allow; each piece becomes one
-// printed line. With `justify`, every piece but the last is widened by `JustifyPiece`.
+// printed line. With `justify`, every piece but the last is widened by `JustifyPiece`. A word
+// longer than kLongText is measured as the width of a blank plus its own.
 std::vector<std::string> WrapWords(std::vector<std::string> words, std::int64_t width, bool justify,
                                    Canvas& canvas);
 

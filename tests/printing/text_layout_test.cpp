@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,27 @@ TEST_F(TextLayoutCanvas, AnOverLongFirstWordGetsAnEmptyLineBeforeIt) {
   EXPECT_EQ(WrapWords({longword, "y"}, 100, false, canvas), (Words{"", longword, "y"}));
   EXPECT_EQ(WrapWords({longword, "y"}, 100, true, canvas), (Words{"", longword, "y"}));
   EXPECT_EQ(WrapWords({"a", longword}, 100, false, canvas), (Words{" a", longword}));
+}
+
+// A word of megabytes is measured as it is, never as a copy joined to a blank; it stands alone
+// on its line as any over-long word.
+TEST_F(TextLayoutCanvas, ALongWordIsNeverCopiedToBeMeasured) {
+  struct LongestMeasured : FakeCanvas {
+    using FakeCanvas::FakeCanvas;
+    int TextWidth(std::string_view text) override {
+      longest = std::max(longest, text.size());
+      return FakeCanvas::TextWidth(text);
+    }
+    size_t longest = 0;
+  } measuring{events};
+  const std::string word(kLongText + 1, 'w');
+  EXPECT_EQ(WrapWords({"a", word, "b"}, 100, false, measuring), (Words{" a", word, "b"}));
+  EXPECT_EQ(measuring.longest, word.size());
+  // Up to kLongText the blank is measured with the word, as always.
+  const std::string at_limit(kLongText, 'w');
+  EXPECT_EQ(WrapWords({"a", at_limit}, 100, false, measuring), (Words{" a", at_limit}));
+  EXPECT_EQ(measuring.longest, word.size());
+  EXPECT_EQ(WrapWords({at_limit}, 100, false, measuring), (Words{"", at_limit}));
 }
 
 TEST_F(TextLayoutCanvas, JustifiedWrapWidensEveryPieceButTheLast) {
