@@ -33,6 +33,7 @@ Control endpoint (JSON in, JSON or "key base64" lines out):
   POST /reset    forget answers, requests and connections
   GET  /requests, /connections         "key b64value [b64value]" lines, "end" after each record
   GET  /requests.json, /connections.json
+Requests are listed as they were read, connections in the order they were accepted.
 """
 
 import argparse
