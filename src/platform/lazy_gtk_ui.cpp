@@ -20,13 +20,19 @@ Factory LoadFactory() {
   }
 }
 
-// What a window would have shown, on standard error, with line breaks as LF.
+// What a window would have shown, on standard error. A terminal takes a bare CR for a return to
+// the start of the line, so CR LF and CR alone both end a line as LF there.
 void WriteToStandardError(const std::string& caption, const std::string& text) {
-  std::string out = "zovk4: " + caption + ":" + (text.find('\n') == std::string::npos ? " " : "\n");
+  std::string lines;
+  lines.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
+    if (text[i] != '\r') {
+      lines += text[i];
+    } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
+      lines += '\n';
+    }
   }
+  std::string out = "zovk4: " + caption + ":" + (lines.find('\n') == std::string::npos ? " " : "\n") + lines;
   out += '\n';
   std::fwrite(out.data(), 1, out.size(), stderr);
   std::fflush(stderr);

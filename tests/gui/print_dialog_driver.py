@@ -18,7 +18,7 @@ gt.use_system_python()
 import pyatspi  # noqa: E402
 
 app_name, mode, copies, out_path = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
-wid = gt.wait_window("Print", timeout=30)
+wid = gt.wait_window("Print")
 
 
 def walk(acc, found):
@@ -42,10 +42,37 @@ def dialog_parts():
     return {}
 
 
+def wait_for(read, timeout=gt.PATIENCE):
+    """The first true value of read() within timeout seconds (the tree may change while it is read)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            value = read()
+            if value:
+                return value
+        except Exception:
+            pass
+        time.sleep(0.05)
+    return None
+
+
+def chosen_in_combo(item):
+    """The name of the item its combo box (the menu's parent) has chosen."""
+    try:
+        selection = item.parent.parent.querySelection()
+        return selection.getSelectedChild(0).name if selection.nSelectedChildren else None
+    except Exception:
+        return None
+
+
+def combo_names():
+    return [c.name for c in dialog_parts().get("combo box", [])]
+
+
 # The printer list fills in asynchronously; wait until the sandbox queues are listed.
 wanted = set(os.environ.get("ZOVK_EXPECT_PRINTERS", "").split(",")) - {""}
 names = []
-deadline = time.monotonic() + 30
+deadline = time.monotonic() + gt.PATIENCE
 while time.monotonic() < deadline:
     try:
         parts = dialog_parts()
@@ -66,15 +93,15 @@ if mode.startswith("page-setup:"):
     for tab in parts.get("page tab", []):
         if tab.name == "Page Setup":
             tab.parent.querySelection().selectChild(tab.getIndexInParent())
-    time.sleep(0.5)
     for label in (paper, orientation):
-        items = [m for m in dialog_parts().get("menu item", []) if m.name == label]
+        # The tab fills in and a choice lands asynchronously: wait for each, never for a while.
+        items = wait_for(lambda: [m for m in dialog_parts().get("menu item", []) if m.name == label])
         if not items:
             gt.fail("no menu item " + label + " in the print dialog")
         items[0].queryAction().doAction(0)
-        time.sleep(0.3)
-    shown = [c.name for c in dialog_parts().get("combo box", [])]
-    print("combo boxes now:", shown)
+        if not wait_for(lambda: chosen_in_combo(items[0]) == label):
+            gt.fail("the print dialog did not take %s (its box shows %r)" % (label, chosen_in_combo(items[0])))
+    print("combo boxes now:", combo_names())
     gt.close_window(wid, "Return")
     sys.exit(0)
 
@@ -83,7 +110,7 @@ if mode == "cancel":
 else:
     # The default printer is selected once listed: wait until a printer row is selected.
     import pyatspi
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + gt.PATIENCE
     while time.monotonic() < deadline:
         try:
             cells = dialog_parts().get("table cell", [])

@@ -30,7 +30,7 @@ def start_web_app(work):
     proc = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(gt.__file__), "webapp.py"),
                              "--ports-file", ports, "--script", script],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 15
+    deadline = time.monotonic() + gt.PATIENCE
     while not os.path.exists(ports):
         if proc.poll() is not None or time.monotonic() > deadline:
             gt.fail("the web application did not start")
@@ -40,7 +40,7 @@ def start_web_app(work):
     return proc, int(listeners["http"])
 
 
-def report_text(app_name="zovk4", timeout=10):
+def report_text(app_name="zovk4", timeout=gt.PATIENCE):
     """(window name, text of its text area, whether it is editable) through AT-SPI."""
     import pyatspi
 
@@ -185,7 +185,7 @@ def report_after_close_ends_at_once(port, home):
     missing = "http://127.0.0.1:%d/missing?id=1" % port
     with gt.MapWatcher() as watcher:
         proc = gt.start(["-getZovkVersion:" + ok, "-getZovkVersion:" + missing], env=home)
-        status = gt.wait_exit(proc, timeout=15)
+        status = gt.wait_exit(proc)
     if status != 0:
         gt.fail("run exited %s: %s" % (status, proc.stderr_text))
     if "MapNotify" not in watcher.events():

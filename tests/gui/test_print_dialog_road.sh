@@ -45,10 +45,10 @@ run_with_dialog() {
   "$binary" "quilloraiv:http://127.0.0.1:$port/$1" >"$work/$1.out" 2>&1 &
   local prog=$!
   python3 "$src/tests/gui/print_dialog_driver.py" zovk4 "$2" "$3" "$work/$1.listed" || { kill "$prog"; fail "driver ($2)"; }
-  for _ in $(seq 1 300); do kill -0 "$prog" 2>/dev/null || break; sleep 0.05; done
+  for _ in $(seq 1 1200); do kill -0 "$prog" 2>/dev/null || break; sleep 0.05; done
   if kill -0 "$prog" 2>/dev/null; then
     kill "$prog"
-    fail "zovk4 still runs 15 s after the dialog closed ($2)"
+    fail "zovk4 still runs 60 s after the dialog closed ($2)"
   fi
   wait "$prog" || fail "zovk4 exited $? ($2): $(cat "$work/$1.out")"
   grep -q '"capture"' "$work/$1.listed" && grep -q '"office"' "$work/$1.listed" ||

@@ -267,8 +267,8 @@ TEST_F(ExchangeTest, CertificateFailureWalksTheLadder) {
   form.ProcessPrintJob(url);
 
   EXPECT_TRUE(app_->Requests().empty());
-  const auto connections = app_->Connections();
   // Set-up versions, TLS 1.2, TLS 1.0, TLS 1.1; SSL 3.0 and 2.0 cannot be offered at all.
+  const auto connections = app_->WaitForConnections(4);
   std::vector<TlsConnection> https;
   for (const auto& c : connections) {
     if (c.listener == "https") https.push_back(c);

@@ -65,8 +65,8 @@ TEST_F(FailureTest, AConnectionDroppedMidBodyRaises) {
 TEST_F(FailureTest, ClosedPortsAndForeignSchemesRaise) {
   auto client = NewClient();
   std::string body;
-  EXPECT_EQ(RaisedMessage([&] { client->Get("http://127.0.0.1:1/", body); }),
-            "Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server");
+  EXPECT_EQ(WithoutElapsedTime(RaisedMessage([&] { client->Get("http://127.0.0.1:1/", body); })),
+            "Failed to connect to 127.0.0.1 port 1: Couldn't connect to server");
   for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/"}) {
     EXPECT_NE(RaisedMessage([&] { client->Get(url, body); }).find("not supported or disabled"),
               std::string::npos)

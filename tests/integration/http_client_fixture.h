@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "platform/curl_http_client.h"
@@ -73,6 +74,13 @@ std::string RaisedMessage(Call&& call) {
   }
   ADD_FAILURE() << "no HttpError raised";
   return "";
+}
+
+// libcurl's connect failure tells how long the attempt took ("after 3 ms"): the machine's speed,
+// not the client's doing, so it is cut out before a comparison.
+inline std::string WithoutElapsedTime(const std::string& message) {
+  static const std::regex elapsed(" after [0-9]+ ms:");
+  return std::regex_replace(message, elapsed, ":");
 }
 
 }  // namespace zovk::testing

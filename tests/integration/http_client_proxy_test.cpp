@@ -103,8 +103,8 @@ TEST_F(ProxyTest, AProxyThatIsDownRaises) {
   proxy_->Stop();
   std::string body;
   const std::string port = std::to_string(proxy_->port());
-  EXPECT_EQ(RaisedMessage([&] { client->Get(app().Url("http", "/p"), body); }),
-            "Failed to connect to 127.0.0.1 port " + port + " after 0 ms: Couldn't connect to server");
+  EXPECT_EQ(WithoutElapsedTime(RaisedMessage([&] { client->Get(app().Url("http", "/p"), body); })),
+            "Failed to connect to 127.0.0.1 port " + port + ": Couldn't connect to server");
   EXPECT_NE(
       RaisedMessage([&] { client->Get(app().Url("https", "/p", "localhost"), body); }).find("port " + port),
       std::string::npos);

@@ -2,10 +2,8 @@
 // certificate checks.
 #include <stdlib.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "http_client_fixture.h"
@@ -24,8 +22,10 @@ struct Outcome {
   std::optional<TlsConnection> connection;
 };
 
-Outcome Exchange(HttpClientTest& test, WebApp& app, unsigned versions,
-                 const std::string& listener = "https") {
+// Without `connects`, the exchange must raise before it reaches the server: a short look for a
+// connection record then is enough, as none is awaited.
+Outcome Exchange(HttpClientTest& test, WebApp& app, unsigned versions, const std::string& listener = "https",
+                 bool connects = true) {
   app.Reset();
   app.SetAnswer("/v", {.body = "ok"});
   auto client = test.NewClient();
@@ -39,13 +39,7 @@ Outcome Exchange(HttpClientTest& test, WebApp& app, unsigned versions,
     out.message = e.what();
   }
   client->Close();
-  // A refused handshake can end on the client's side before the server has written down what it
-  // saw: wait for the record.
-  auto connections = app.Connections();
-  for (int i = 0; connections.empty() && i < 200; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    connections = app.Connections();
-  }
+  const auto connections = app.WaitForConnections(1, connects ? kPatienceMs : 2000);
   EXPECT_LE(connections.size(), 1u);
   if (!connections.empty()) out.connection = connections[0];
   return out;
@@ -84,7 +78,7 @@ TEST_F(TlsTest, EachVersionSetOffersWhatItSaysAndTheServerNegotiatesIt) {
 TEST_F(TlsTest, Ssl3AndSsl2RaiseWithoutContactingTheServer) {
   for (unsigned versions : {unsigned{kSsl3}, unsigned{kSsl2}, kSsl3 | kTls10To12, 0u}) {
     SCOPED_TRACE("versions " + std::to_string(versions));
-    Outcome out = Exchange(*this, app(), versions);
+    Outcome out = Exchange(*this, app(), versions, "https", false);
     EXPECT_TRUE(out.raised);
     EXPECT_FALSE(out.connection.has_value());
     if (versions == kSsl2) {

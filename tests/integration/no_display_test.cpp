@@ -50,11 +50,24 @@ TEST(NoDisplay, AMessageBoxTextGoesToStandardErrorFirst) {
   EXPECT_EQ(err.find('\r'), std::string::npos) << "CR LF is written as LF";
 }
 
+TEST(NoDisplay, TheAboutBoxLinesEndInNewlines) {
+  // The box's lines are separated by bare CR; a terminal would show only the last of them.
+  const std::string err = RunWithoutDisplay("-about");
+  const std::string about = std::string("zovk4: About Quillora for Linux:\nQuillora for Linux\nVersion: ") +
+                            ZOVK_VERSION +
+                            "\n\nCopyright (C) The Quillora developers. All rights reserved.\n"
+                            "Prints from web applications on this computer's printers.\n";
+  EXPECT_EQ(err.substr(0, about.size()), about) << err;
+  EXPECT_NE(err.find("Cannot open display", about.size()), std::string::npos) << err;
+  EXPECT_EQ(err.find('\r'), std::string::npos) << err;
+}
+
 TEST(NoDisplay, AnErrorReportGoesToStandardErrorWithItsBody) {
   ZOVK_REQUIRE_TOOLS("python3", "openssl");
   WebApp app;
-  app.SetAnswer("/job",
-                {.status = 404, .headers = {{"X-Why", "gone"}}, .body = "no such job\r\nsecond line"});
+  app.SetAnswer(
+      "/job",
+      {.status = 404, .headers = {{"X-Why", "gone"}}, .body = "no such job\r\nsecond line\rthird line"});
   const std::string url = app.Url("http", "/job");
   const std::string err = RunWithoutDisplay("quilloraiv:" + url);
   EXPECT_NE(err.find("zovk4: Error Report - Quillora Processor:\nQuillora Error: The URL " + url +
@@ -62,7 +75,8 @@ TEST(NoDisplay, AnErrorReportGoesToStandardErrorWithItsBody) {
             std::string::npos)
       << err;
   EXPECT_NE(err.find("X-Why: gone"), std::string::npos) << err;
-  EXPECT_NE(err.find("Content received from that URL:\n\nno such job\nsecond line\n"), std::string::npos)
+  EXPECT_NE(err.find("Content received from that URL:\n\nno such job\nsecond line\nthird line\n"),
+            std::string::npos)
       << err;
 }
 

@@ -70,8 +70,10 @@ class Driver {
       self->ended_ = std::chrono::steady_clock::now();
     }
     const auto now = std::chrono::steady_clock::now();
-    const bool driver_gone = self->pid_ < 0 && now - self->ended_ > std::chrono::seconds(5);
-    if (!driver_gone && now - self->started_ < std::chrono::seconds(60)) return G_SOURCE_CONTINUE;
+    // The driver's last key may still be on its way when it ends: a busy machine can take long.
+    const auto patience = std::chrono::milliseconds(kPatienceMs);
+    const bool driver_gone = self->pid_ < 0 && now - self->ended_ > patience;
+    if (!driver_gone && now - self->started_ < 3 * patience) return G_SOURCE_CONTINUE;
     GList* windows = gtk_window_list_toplevels();
     for (GList* w = windows; w != nullptr; w = w->next) {
       if (GTK_IS_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
@@ -198,9 +200,25 @@ TEST_F(PrintDialogWindow, ClosedMainWindowShowsNothing) {
   RunState run;
   run.Terminate();
   GtkUi ui(run);
-  const auto start = std::chrono::steady_clock::now();
+  // A dialog that shows anyway is noted and cancelled, so the test fails instead of waiting.
+  bool shown = false;
+  const guint watch = g_timeout_add(
+      50,
+      [](gpointer seen) -> gboolean {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w != nullptr; w = w->next) {
+          if (GTK_IS_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+            *static_cast<bool*>(seen) = true;
+            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+          }
+        }
+        g_list_free(windows);
+        return G_SOURCE_CONTINUE;
+      },
+      &shown);
   EXPECT_FALSE(ui.ShowPrintDialog().has_value());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  g_source_remove(watch);
+  EXPECT_FALSE(shown);
 }
 
 }  // namespace

@@ -157,11 +157,17 @@ TEST_F(OwnerOnlyFiles, ReadWholeFileKeepsEveryByte) {
 }
 
 TEST(MonotonicMilliseconds, AdvancesInMilliseconds) {
+  // Held against the steady clock read around it, so a machine that sleeps long cannot fail it.
+  using std::chrono::duration_cast;
+  using std::chrono::milliseconds;
+  const auto before = std::chrono::steady_clock::now();
   const std::uint64_t a = MonotonicMilliseconds();
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::this_thread::sleep_for(milliseconds(30));
   const std::uint64_t b = MonotonicMilliseconds();
+  const auto after = std::chrono::steady_clock::now();
   EXPECT_GE(b - a, 30u);
-  EXPECT_LT(b - a, 5000u);  // milliseconds, not micro- or nanoseconds
+  // milliseconds, not micro- or nanoseconds
+  EXPECT_LE(b - a, static_cast<std::uint64_t>(duration_cast<milliseconds>(after - before).count()) + 1);
 }
 
 }  // namespace

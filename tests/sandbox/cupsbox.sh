@@ -112,14 +112,14 @@ cupsbox_start() {
 
   cupsbox_exec "$D" >"$D/log/cupsd.out" 2>&1 &
   CUPSBOX_PID=$!
-  for _ in $(seq 1 400); do
+  for _ in $(seq 1 2400); do
     if [ -S "$D/cups.sock" ] && [ "$(lpstat -r 2>/dev/null)" = "scheduler is running" ]; then
       return 0
     fi
     kill -0 "$CUPSBOX_PID" 2>/dev/null || { echo "cupsbox: cupsd died" >&2; tail -20 "$D/log/error_log" >&2; return 1; }
     sleep 0.025
   done
-  echo "cupsbox: not ready after 10 s" >&2; return 1
+  echo "cupsbox: not ready after 60 s" >&2; return 1
 }
 
 cupsbox_exec() {   # cupsbox_exec DIR: cupsd in the foreground (replaces the calling shell)
@@ -152,7 +152,7 @@ cupsbox_add_capture_queue() {
 # cupsbox_wait_job N: wait until job N is completed, aborted or canceled.
 cupsbox_wait_job() {
   local j=$1 s
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 1200); do
     s=$(lpstat -W completed -o 2>/dev/null | awk -v id="$j" '{n=$1; sub(/.*-/,"",n)} n==id {print "done"}')
     [ -n "$s" ] && return 0
     sleep 0.05

@@ -45,6 +45,10 @@ import time
 
 SYSTEM_PYTHON = "/usr/bin/python3"
 
+# Seconds a wait for the program under test lasts before it counts as a failure. Generous: a
+# sanitizer build on a busy machine is slow, and a passing test never waits it out.
+PATIENCE = 60
+
 
 def use_system_python():
     """pyatspi comes from Debian's python3-pyatspi: re-run under the system Python if needed."""
@@ -84,7 +88,7 @@ def start(args, env=None, binary_path=None, **popen_args):
                             **popen_args)
 
 
-def wait_exit(proc, timeout=20):
+def wait_exit(proc, timeout=PATIENCE):
     """Waits for the process; kills it and fails when it does not end in time."""
     try:
         out, err = proc.communicate(timeout=timeout)
@@ -107,7 +111,7 @@ def find_windows(title):
     return [int(w) for w in out.split()] if rc == 0 else []
 
 
-def wait_window(title, timeout=15, proc=None):
+def wait_window(title, timeout=PATIENCE, proc=None):
     """Waits until a visible window titled exactly `title` exists and returns its id."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -122,7 +126,7 @@ def wait_window(title, timeout=15, proc=None):
     fail("no window titled %r within %ss" % (title, timeout))
 
 
-def wait_gone(wid, timeout=10):
+def wait_gone(wid, timeout=PATIENCE):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         rc, _ = _xdotool("getwindowname", str(wid))
@@ -160,7 +164,7 @@ def _walk(acc, found):
             _walk(child, found)
 
 
-def poll_windows(app_name, read, timeout=10, what="readable window"):
+def poll_windows(app_name, read, timeout=PATIENCE, what="readable window"):
     """Polls the top-level windows of application `app_name` through AT-SPI until `read(win)`
     returns something other than None, and returns that. `read` may raise while the tree changes."""
     import pyatspi
@@ -184,7 +188,7 @@ def poll_windows(app_name, read, timeout=10, what="readable window"):
     fail("no %s of application %r through AT-SPI within %ss (last: %r)" % (what, app_name, timeout, last))
 
 
-def dialog_texts(app_name, timeout=10):
+def dialog_texts(app_name, timeout=PATIENCE):
     """Reads the first window of application `app_name` through AT-SPI.
 
     Returns {'role': ..., 'name': ..., 'labels': [...], 'buttons': [...], 'icons': [...]}.
@@ -205,7 +209,7 @@ class MapWatcher:
         # xev prints nothing until an event comes: set a property on the root window and wait for
         # its notice, so the watcher surely listens before the test goes on.
         self._lines = []
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + PATIENCE
         while time.monotonic() < deadline:
             subprocess.run(["xprop", "-root", "-f", "_ZOVK_WATCH", "8s", "-set", "_ZOVK_WATCH", "1"], check=True)
             line = self._readline(0.5)

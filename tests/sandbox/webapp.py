@@ -33,6 +33,7 @@ Control endpoint (JSON in, JSON or "key base64" lines out):
   POST /reset    forget answers, requests and connections
   GET  /requests, /connections         "key b64value [b64value]" lines, "end" after each record
   GET  /requests.json, /connections.json
+Requests are listed as they were read, connections in the order they were accepted.
 """
 
 import argparse
@@ -59,6 +60,13 @@ class State:
         self.answers = {}
         self.requests = []
         self.connections = []
+        self.accepted = 0
+
+    def accept(self):
+        """The next number in the order connections were accepted, over all listeners."""
+        with self.lock:
+            self.accepted += 1
+            return self.accepted
 
     def reset(self):
         with self.lock:
@@ -336,18 +344,31 @@ class AppHandler(BaseHTTPRequestHandler):
                 self.send_raw(piece)
 
 
-class Listener(socketserver.ThreadingMixIn, HTTPServer):
+class AcceptOrder:
+    """Stamps each connection with its place in the order of acceptance, before its thread starts."""
+
+    def process_request(self, request, client_address):
+        self.accepted[request] = STATE.accept()
+        super().process_request(request, client_address)
+
+    def accept_number(self, request):
+        return self.accepted.pop(request, 0)
+
+
+class Listener(AcceptOrder, socketserver.ThreadingMixIn, HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
     def __init__(self, name, context=None):
         self.name = name
         self.context = context
+        self.accepted = {}
         super().__init__(("127.0.0.1", 0), AppHandler)
 
     def finish_request(self, request, client_address):
         record = {"listener": self.name, "tls": self.context is not None, "peer": client_address[1],
-                  "hello": None, "sni": None, "version": None, "cipher": None, "error": None}
+                  "hello": None, "sni": None, "version": None, "cipher": None, "error": None,
+                  "accepted": self.accept_number(request)}
         if self.context is not None:
             record["hello"] = peek_client_hello(request)
             try:
@@ -373,18 +394,19 @@ class Listener(socketserver.ThreadingMixIn, HTTPServer):
         pass
 
 
-class MuteListener(socketserver.ThreadingMixIn, socketserver.TCPServer):
+class MuteListener(AcceptOrder, socketserver.ThreadingMixIn, socketserver.TCPServer):
     daemon_threads = True
     allow_reuse_address = True
 
     def __init__(self):
         self.name = "mute"
+        self.accepted = {}
         super().__init__(("127.0.0.1", 0), socketserver.BaseRequestHandler)
 
     def finish_request(self, request, client_address):
         STATE.add_connection({"listener": "mute", "tls": False, "peer": client_address[1],
                               "hello": None, "sni": None, "version": None, "cipher": None,
-                              "error": None})
+                              "error": None, "accepted": self.accept_number(request)})
         try:
             while True:
                 time.sleep(0.5)
@@ -452,7 +474,8 @@ class ControlHandler(BaseHTTPRequestHandler):
     def do_GET(self):
         with STATE.lock:
             requests = list(STATE.requests)
-            connections = [dict(c) for c in STATE.connections]
+            # Threads write their records when they are done, in any order: list by acceptance.
+            connections = sorted((dict(c) for c in STATE.connections), key=lambda c: c.get("accepted", 0))
         routes = {
             "/requests": lambda: record_lines(requests),
             "/connections": lambda: record_lines(connections),

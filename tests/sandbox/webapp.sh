@@ -12,7 +12,12 @@ webapp_start() {
   rm -f "$dir/ports"
   python3 "$here/webapp.py" --ports-file "$dir/ports" --script "$answers" >"$dir/webapp.log" 2>&1 &
   WEBAPP_PID=$!
-  for _ in $(seq 1 200); do [ -s "$dir/ports" ] && break; sleep 0.05; done
+  # Ready once the ports file is there; a busy machine may take a while, a dead server none.
+  for _ in $(seq 1 1200); do
+    [ -s "$dir/ports" ] && break
+    kill -0 "$WEBAPP_PID" 2>/dev/null || break
+    sleep 0.05
+  done
   WEBAPP_PORT=$(awk '$1 == "http" {print $2}' "$dir/ports" 2>/dev/null)
   if [ -z "$WEBAPP_PORT" ]; then
     echo "the web application did not start" >&2

@@ -163,7 +163,7 @@ CupsSandbox::CupsSandbox() {
   }
   cupsSetServer(Socket().c_str());
 
-  const auto end = Clock::now() + std::chrono::seconds(10);
+  const auto end = Clock::now() + std::chrono::milliseconds(kPatienceMs);
   for (;;) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -182,7 +182,7 @@ CupsSandbox::CupsSandbox() {
     if (fs::exists(Socket()) && Tool({"lpstat", "-r"}, &text) == 0 && text == "scheduler is running\n") break;
     if (Clock::now() > end) {
       Stop();
-      throw std::runtime_error("cupsd not ready after 10 s");
+      throw std::runtime_error("cupsd not ready in time");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

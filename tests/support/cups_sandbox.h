@@ -66,12 +66,12 @@ class CupsSandbox {
   // Jobs: ids of every job of the queue (all states), ascending.
   std::vector<int> JobIds(const std::string& queue) const;
   // Waits until the job is completed, aborted or canceled; raises on time-out.
-  void WaitForJob(int job_id, int timeout_ms = 10000) const;
+  void WaitForJob(int job_id, int timeout_ms = kPatienceMs) const;
   // Waits until the capture backend has written the job; raises on time-out.
-  CapturedJob WaitForCapture(const std::string& queue, int job_id, int timeout_ms = 10000) const;
+  CapturedJob WaitForCapture(const std::string& queue, int job_id, int timeout_ms = kPatienceMs) const;
   // The only job of the queue, waited for; raises std::runtime_error when the queue has not
   // exactly one job.
-  CapturedJob OnlyCapture(const std::string& queue, int timeout_ms = 10000) const;
+  CapturedJob OnlyCapture(const std::string& queue, int timeout_ms = kPatienceMs) const;
   // Everything captured for the queue so far, by job id.
   std::vector<CapturedJob> Captured(const std::string& queue) const;
   // Get-Job-Attributes with the names asked one keyword each (unregistered names such as

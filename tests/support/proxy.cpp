@@ -18,12 +18,12 @@ Proxy::Proxy(const std::string& user, const std::string& password) {
     unlink(port_file.c_str());
     process_.Start({"bash", SandboxScript("proxybox.sh"), dir_.path(), user, password},
                    dir_.path() + "/stdout.log");
-    if (!WaitForFile(port_file, process_, 10000)) {
+    if (!WaitForFile(port_file, process_, kPatienceMs)) {
       process_.Stop();
       continue;
     }
     port_ = std::stoi(ReadFileText(port_file));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
     while (process_.Running() && std::chrono::steady_clock::now() < deadline) {
       if (ListensOn(process_.pid(), port_)) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -11,6 +11,10 @@
 
 namespace zovk::testing {
 
+// How long a wait for a server or the program under test lasts before it counts as a failure.
+// Generous: a sanitizer build on a busy machine is slow, and a passing test never waits it out.
+inline constexpr int kPatienceMs = 60000;
+
 // CI=true: a missing tool or server is a failure, never a skip.
 bool RunningUnderCi();
 

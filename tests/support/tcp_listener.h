@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/sandbox.h"
+
 namespace zovk::testing {
 
 class TcpListener {
@@ -53,7 +55,7 @@ class TcpListener {
 
   // Waits until at least `count` connections have ended; returns all seen so far, in the order
   // they were accepted. Raises std::runtime_error on time-out.
-  std::vector<Connection> WaitForConnections(size_t count, int timeout_ms = 10000);
+  std::vector<Connection> WaitForConnections(size_t count, int timeout_ms = kPatienceMs);
   std::vector<Connection> Connections();
 
   // A loopback port with nothing listening on it.

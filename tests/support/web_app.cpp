@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/base64.h"
 #include "platform/posix_process.h"
@@ -130,7 +132,7 @@ WebApp::WebApp() {
   process_.Start({Python3(), SandboxScript("webapp.py"), "--ports-file", ports_file, "--cert",
                   CaDir() + "/server.pem", "--key", CaDir() + "/server.key"},
                  Dir() + "/webapp.log");
-  if (!WaitForFile(ports_file, process_, 15000)) {
+  if (!WaitForFile(ports_file, process_, kPatienceMs)) {
     process_.Stop();
     throw std::runtime_error("webapp.py did not start: " + ReadFileText(Dir() + "/webapp.log"));
   }
@@ -220,6 +222,16 @@ std::vector<RecordedRequest> WebApp::Requests() const {
     out.push_back(std::move(r));
   }
   return out;
+}
+
+std::vector<TlsConnection> WebApp::WaitForConnections(size_t count, int timeout_ms) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  auto connections = Connections();
+  while (connections.size() < count && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    connections = Connections();
+  }
+  return connections;
 }
 
 std::vector<TlsConnection> WebApp::Connections() const {

@@ -96,6 +96,10 @@ class WebApp {
   void Reset();
   std::vector<RecordedRequest> Requests() const;
   std::vector<TlsConnection> Connections() const;
+  // The server writes down a handshake that failed only once it saw the client go, which may be
+  // after the client has moved on: waits until `count` connections are recorded, or up to
+  // `timeout_ms`, and gives those recorded by then.
+  std::vector<TlsConnection> WaitForConnections(size_t count, int timeout_ms = kPatienceMs) const;
 
  private:
   std::string Control(const std::string& method, const std::string& path, const std::string& body = "") const;
