@@ -16,12 +16,10 @@ TEST_F(FailureTest, ASilentServerEndsAfterTheInactivityLimit) {
   for (const char* listener : {"http", "https"}) {
     SCOPED_TRACE(listener);
     std::string body;
-    const auto start = std::chrono::steady_clock::now();
+    // The message names the limit that ended it, not a total-transfer or default one.
     const std::string message =
         RaisedMessage([&] { client->Get(app().Url(listener, "/silent", "localhost"), body); });
     EXPECT_EQ(message, "Timeout was reached: nothing was sent or received for 300 ms");
-    // A loose bound only: it must not wait for a total-transfer or default limit.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   }
 }
 

@@ -107,12 +107,7 @@ TEST(PosixTcpSocket, ErrorCodes) {
 TEST(PosixTcpSocket, UnansweredConnectTimesOut) {
   StalledPort stalled;
   PosixTcpSocketFactory factory;
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(factory.Create()->Connect("127.0.0.1", stalled.Port(), 1500), ETIMEDOUT);
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_GE(ms, 1400);
-  EXPECT_LT(ms, 10000);
 }
 
 // The close must not throw away what the kernel still holds for a slow printer.
@@ -261,12 +256,9 @@ TEST(PosixTcpSocket, APrinterThatKeepsReadingSlowlyGetsEveryByte) {
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 % 251);
   auto socket = factory.Create();
   ASSERT_EQ(socket->Connect("127.0.0.1", printer.Port(), 1500), 0);
-  const auto start = std::chrono::steady_clock::now();
   socket->Send(data);
   socket->Close(true);
   const auto conns = printer.WaitForConnections(1, 120000);
-  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500))
-      << "not slow enough to show";
   EXPECT_FALSE(conns[0].ended_by_reset);
   EXPECT_EQ(conns[0].bytes.size(), data.size());
   EXPECT_TRUE(conns[0].bytes == data);

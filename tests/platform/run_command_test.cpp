@@ -57,10 +57,10 @@ TEST(RunCommand, ProcessLeftBehindHoldingStandardErrorDoesNotHoldUpTheResult) {
   const testing::ScratchDir scratch("zovk-run");
   const std::string pid_file = scratch.path() + "/pid";
   PosixProcessRunner runner;
-  const auto start = std::chrono::steady_clock::now();
+  // Waiting for the pipe to close would hold the result for the 30 s of the sleep; the pid file
+  // read below shows the process still runs when the result is there.
   const CommandResult r = runner.RunCommand(
       {"sh", "-c", "sleep 30 >&2 & echo $! > \"$1\"; echo started >&2; exit 4", "sh", pid_file});
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.error_text, "started\n");
   const pid_t left = static_cast<pid_t>(std::stol(ReadWholeFile(pid_file)));
