@@ -58,6 +58,7 @@ class InputPrinter : public Printer {
 class InputRunner : public ProcessRunner {
  public:
   CommandResult RunCommand(const std::vector<std::string>&) override { return {1, "not here"}; }
+  CommandResult RunOffline(const std::vector<std::string>&) override { return {1, "not here"}; }
   std::vector<std::string> ReadToolOutput(const std::vector<std::string>& argv) override {
     FUZZ_CHECK(argv.size() >= 3 && argv[0] == "lpoptions" && argv[1] == "-p");
     const auto it = outputs.find(argv[2]);
