@@ -10,6 +10,7 @@
 
 #include "fuzz_support.h"
 #include "platform/int_text.h"
+#include "printing/lpr_option_value.h"
 #include "printing/pdf_job_options.h"
 
 using namespace zovk;
@@ -71,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(options[options.size() - 3] == "fit-to-page" && options.back() == "nopdfAutoRotate");
   const bool has_media = options[1].starts_with("media=");
   FUZZ_CHECK(has_media == (!paper.empty() || !tray.empty()));
-  if (has_media && !tray.empty()) FUZZ_CHECK(options[1].ends_with(tray));
+  // The page's tray is the end of the one media value, escaped as lpr's option parser reads it.
+  if (has_media && !tray.empty()) FUZZ_CHECK(options[1].ends_with(LprOptionValue(tray)));
   return 0;
 }

@@ -561,6 +561,9 @@ TEST_F(CanvasPrinting, LongTextsInAnyScriptAreMeasuredAndPrinted) {
       {"Arabic", ArabicParagraph(8), ArabicParagraph(8), ""},
       {"truncated sequence across byte 1024", std::string(512, 'a'), std::string(510, 'a') + "\xe4\xb8zz",
        std::string(1022, 'a') + "\ufffd\ufffdzz"},
+      // U+FFFF, U+FDD0 and U+1FFFE: Cairo refused the text and the document with it.
+      {"noncharacters", std::string(512, 'a'), std::string(501, 'a') + "\xef\xbf\xbf\xef\xb7\x90\xf0\x9f\xbf\xbezz",
+       std::string(1013, 'a') + "\ufffd\ufffd\ufffdzz"},
   };
   printer_->SetOrientation(Orientation::kLandscape);
   printer_->BeginDoc();

@@ -20,6 +20,24 @@ using AttrListPtr = CResource<PangoAttrList, pango_attr_list_unref>;
 // reports 0: a longer text is measured in parts of at most this many bytes, whose widths add up.
 constexpr std::size_t kMeasuredPartBytes = 1024;
 
+// Cairo refuses text holding a noncharacter (U+FDD0 to U+FDEF, U+xFFFE, U+xFFFF) when it draws
+// it, and its error then ends the whole document; they become U+FFFD like invalid bytes.
+bool IsNoncharacter(gunichar c) { return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE; }
+
+// `valid` (valid UTF-8) with every noncharacter replaced by U+FFFD.
+std::string WithoutNoncharacters(const char* valid) {
+  std::string out;
+  for (const char* p = valid; *p != '\0'; p = g_utf8_next_char(p)) {
+    const char* next = g_utf8_next_char(p);
+    if (IsNoncharacter(g_utf8_get_char(p))) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.append(p, static_cast<std::size_t>(next - p));
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 CairoCanvas::CairoCanvas(cairo_t* cr, int xdpi, int ydpi)
@@ -61,7 +79,7 @@ void CairoCanvas::SetText(std::string_view text) {
   text_.assign(text);
   // Pango takes valid UTF-8 only; a stray byte becomes U+FFFD instead of a warning and no text.
   const GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
-  pango_layout_set_text(layout_.get(), valid.get(), -1);
+  pango_layout_set_text(layout_.get(), WithoutNoncharacters(valid.get()).c_str(), -1);
 }
 
 int CairoCanvas::TextWidth(std::string_view text) {
