@@ -437,7 +437,7 @@ RowColour ColourOfRow(int row, bool alpha) {
           alpha ? 64 + (r * 29) % 192 : 255};
 }
 
-void MakeRowsPng(const std::string& path, int width, int height, bool alpha) {
+void MakeRowsImage(const std::string& path, int width, int height, bool alpha, const char* type) {
   GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, 8, width, height);
   const int channels = gdk_pixbuf_get_n_channels(pixbuf);
   guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
@@ -452,7 +452,8 @@ void MakeRowsPng(const std::string& path, int width, int height, bool alpha) {
     }
   }
   GError* error = nullptr;
-  if (!gdk_pixbuf_save(pixbuf, path.c_str(), "png", &error, "compression", "1", nullptr)) {
+  const bool png = std::string_view(type) == "png";
+  if (!gdk_pixbuf_save(pixbuf, path.c_str(), type, &error, png ? "compression" : nullptr, "1", nullptr)) {
     ADD_FAILURE() << error->message;
     g_error_free(error);
   }
@@ -489,15 +490,20 @@ TEST_F(CanvasPrinting, LargePicturesAreDrawnInBandsThatMeetExactly) {
   const int bottom = kTop + height;
   const std::string path = cups_->Dir() + "/rows.png";
   LazyPictureLoader loader;
-  for (const bool alpha : {false, true}) {
-    SCOPED_TRACE(alpha ? "with transparency" : "opaque");
-    MakeRowsPng(path, kWidth, height, alpha);
+  // libpng's rows, opaque or with transparency; gdk-pixbuf's for the other formats.
+  const struct {
+    const char* type;
+    bool alpha;
+  } cases[] = {{"png", false}, {"png", true}, {"bmp", false}};
+  for (const auto& [type, alpha] : cases) {
+    SCOPED_TRACE(std::string(type) + (alpha ? " with transparency" : " opaque"));
+    MakeRowsImage(path, kWidth, height, alpha, type);
     const auto picture = loader.LoadPicture(path);
     ASSERT_EQ(picture->Height(), height);
     printer_->BeginDoc();
     printer_->GetCanvas().StretchDraw(kLeft, kTop, kRight, bottom, *picture);
     printer_->EndDoc();
-    const std::string pdf = LastDocument("raw", alpha ? "rows-alpha" : "rows");
+    const std::string pdf = LastDocument("raw", std::string("rows-") + type + (alpha ? "-alpha" : ""));
     const auto images = PdfImages(pdf);
     ASSERT_EQ(images.size(), 3u);
     const int band_heights[] = {band_rows, band_rows, height - 2 * band_rows};
