@@ -4,9 +4,9 @@
 # is stopped), each beside its goal:
 #  1. Text jobs: one line a page, 1 and 2 million pages; one word without blanks, 20 and 40 MB.
 #     Goal: at most 1.2 x (container + text file) + 64 MB, the same for the doubled input.
-#  2. Pictures: a 16000 x 16000 JPEG (goal: its file size + 64 MB); a 16384 x 16383 PNG, just
-#     under the 1 GiB decoded limit (goal: 1.2 x its 32-bit pixels + 64 MB; any picture the
-#     limits allow: 1.5 GB).
+#  2. Pictures: a 16000 x 16000 JPEG (goal: its file size + 64 MB); 16384 x 16383 PNGs, opaque
+#     and with alpha, just under the 1 GiB decoded limit (goal: 1.2 x their 32-bit pixels + 64 MB;
+#     any picture the limits allow: 1.5 GB).
 #
 #   bench/canvas_memory.sh [BUILD_DIR]      (default: build; ONLY=text|pictures for one half,
 #                                           TEXTS="word20 ..." for some of the text jobs)
@@ -40,28 +40,30 @@ for mb, name in ((20, "word20"), (40, "word40")):
     with open(f"{work}/{name}.wtxt", "w") as f:
         f.write("0|0|DejaVu Sans|10|0|0|0|0|#000000|1|1|1|1\n")
         f.write("m" * (mb << 20) + "\n")
-# A 16384 x 16383 RGB PNG with a gradient, written row by row.
+# 16384 x 16383 PNGs with a gradient, written row by row: RGB, and RGBA (a transparency mask too).
 w, h = 16384, 16383
 def chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-with open(f"{work}/big.png", "wb") as f:
-    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)))
-    z = zlib.compressobj(1)
-    out = bytearray()
-    for y in range(h):
-        row = bytes([y * 255 // h, 128, 200]) * w
-        out += z.compress(b"\x00" + row)
-        if len(out) > 1 << 20:
-            f.write(chunk(b"IDAT", bytes(out)))
-            out = bytearray()
-    out += z.flush()
-    f.write(chunk(b"IDAT", bytes(out)) + chunk(b"IEND", b""))
+for name, colour_type, pixel in (("big.png", 2, lambda y: bytes([y * 255 // h, 128, 200])),
+                                 ("big-alpha.png", 6, lambda y: bytes([y * 255 // h, 128, 200, 64 + y % 192]))):
+    with open(f"{work}/{name}", "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, colour_type, 0, 0, 0)))
+        z = zlib.compressobj(1)
+        out = bytearray()
+        for y in range(h):
+            out += z.compress(b"\x00" + pixel(y) * w)
+            if len(out) > 1 << 20:
+                f.write(chunk(b"IDAT", bytes(out)))
+                out = bytearray()
+        out += z.flush()
+        f.write(chunk(b"IDAT", bytes(out)) + chunk(b"IEND", b""))
 PY
 "$maker" --make-jpeg "$work/big.jpg" 16000 16000
 for name in pages1m pages2m word20 word40; do container "$name" "$name.wtxt"; done
 container jpeg big.jpg
 container png big.png
-bench_start_webapp pages1m pages2m word20 word40 jpeg png
+container png-alpha big-alpha.png
+bench_start_webapp pages1m pages2m word20 word40 jpeg png png-alpha
 
 mb() { awk -v k="$1" 'BEGIN {printf "%.0f", k / 1024}'; }
 size_mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN {printf "%.1f", b / 1048576}'; }
@@ -88,8 +90,11 @@ if [ "${ONLY:-pictures}" = pictures ] || [ -z "${ONLY:-}" ]; then
   echo "JPEG 16000 x 16000, $(size_mb "$work/big.jpg") MB: peak $(mb "$kb") MB" \
     "(goal <= $(awk -v b="$(stat -c %s "$work/big.jpg")" 'BEGIN {printf "%.0f", b / 1048576 + 64}') MB)"
   cancel -a queue
-  kb=$(peak png)
-  echo "PNG 16384 x 16383, $(size_mb "$work/big.png") MB: peak $(mb "$kb") MB" \
-    "(goal <= $(awk 'BEGIN {printf "%.0f", 1.2 * 16384 * 16383 * 4 / 1048576 + 64}') MB; any picture <= 1536 MB)"
-  cancel -a queue
+  for name in png png-alpha; do
+    file=$work/big${name#png}.png
+    kb=$(peak "$name")
+    echo "PNG 16384 x 16383${name#png}, $(size_mb "$file") MB: peak $(mb "$kb") MB" \
+      "(goal <= $(awk 'BEGIN {printf "%.0f", 1.2 * 16384 * 16383 * 4 / 1048576 + 64}') MB; any picture <= 1536 MB)"
+    cancel -a queue
+  done
 fi

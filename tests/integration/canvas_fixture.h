@@ -142,6 +142,37 @@ inline DarkBox RenderedDarkBox(const std::string& pdf_path, int page, int dpi) {
   return box;
 }
 
+// A page rendered in colour at `dpi`, its pixels as 0xRRGGBB.
+struct RenderedPage {
+  int width = 0, height = 0;
+  std::string rgb;
+  std::uint32_t Pixel(int x, int y) const {
+    const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(rgb[at])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(rgb[at + 1])) << 8) |
+           static_cast<unsigned char>(rgb[at + 2]);
+  }
+};
+
+inline RenderedPage RenderPage(const std::string& pdf_path, int page, int dpi) {
+  const std::string out = pdf_path + ".colour";
+  PosixProcessRunner runner;
+  const std::string p = std::to_string(page);
+  EXPECT_EQ(
+      runner.Run({"pdftoppm", "-r", std::to_string(dpi), "-f", p, "-l", p, "-singlefile", pdf_path, out}), 0);
+  const std::string ppm = ReadFile(out + ".ppm");
+  std::istringstream in(ppm);
+  std::string magic;
+  int max = 0;
+  RenderedPage rendered;
+  in >> magic >> rendered.width >> rendered.height >> max;
+  in.get();
+  rendered.rgb = ppm.substr(static_cast<size_t>(in.tellg()));
+  EXPECT_EQ(rendered.rgb.size(),
+            static_cast<size_t>(rendered.width) * static_cast<size_t>(rendered.height) * 3);
+  return rendered;
+}
+
 // A w x h image of one colour written by gdk-pixbuf as `type` ("png", "jpeg", "bmp", ...).
 inline std::string MakeImage(const std::string& path, int w, int h, const char* type,
                              std::uint32_t rgb = 0x000000) {

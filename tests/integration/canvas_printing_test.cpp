@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "integration/canvas_fixture.h"
+#include "platform/canvas/picture_bands.h"
 #include "platform/cups_printer.h"
 #include "platform/lazy_picture_loader.h"
 #include "platform/temp_files.h"
@@ -422,6 +423,133 @@ TEST_F(CanvasPrinting, PicturesStretchedIntoTheirRectangle) {
   EXPECT_NEAR(box.top, 144, 1);
   EXPECT_NEAR(box.right, 216, 1);
   EXPECT_NEAR(box.bottom, 216, 1);
+}
+
+// Each row of these pictures has a colour (and a transparency) of its own.
+struct RowColour {
+  std::uint32_t rgb;
+  std::uint32_t alpha;
+};
+
+RowColour ColourOfRow(int row, bool alpha) {
+  const auto r = static_cast<std::uint32_t>(row);
+  return {(((r * 53) % 256) << 16) | (((r * 101 + 40) % 256) << 8) | ((r * 7 + 90) % 256),
+          alpha ? 64 + (r * 29) % 192 : 255};
+}
+
+void MakeRowsImage(const std::string& path, int width, int height, bool alpha, const char* type) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, 8, width, height);
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+  for (int y = 0; y < height; ++y) {
+    const RowColour c = ColourOfRow(y, alpha);
+    guchar* p = pixels + static_cast<std::ptrdiff_t>(y) * gdk_pixbuf_get_rowstride(pixbuf);
+    for (int x = 0; x < width; ++x, p += channels) {
+      p[0] = static_cast<guchar>(c.rgb >> 16);
+      p[1] = static_cast<guchar>(c.rgb >> 8);
+      p[2] = static_cast<guchar>(c.rgb);
+      if (alpha) p[3] = static_cast<guchar>(c.alpha);
+    }
+  }
+  GError* error = nullptr;
+  const bool png = std::string_view(type) == "png";
+  if (!gdk_pixbuf_save(pixbuf, path.c_str(), type, &error, png ? "compression" : nullptr, "1", nullptr)) {
+    ADD_FAILURE() << error->message;
+    g_error_free(error);
+  }
+  g_object_unref(pixbuf);
+}
+
+// What white paper shows through the colour.
+std::uint32_t OverWhite(RowColour c) {
+  std::uint32_t out = 0;
+  for (int shift : {16, 8, 0}) {
+    const std::uint32_t v = (c.rgb >> shift) & 0xff;
+    out |= ((v * c.alpha + 255 * (255 - c.alpha) + 127) / 255) << shift;
+  }
+  return out;
+}
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int shift : {16, 8, 0}) {
+    if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > tolerance)
+      return false;
+  }
+  return true;
+}
+
+TEST_F(CanvasPrinting, LargePicturesAreDrawnInBandsThatMeetExactly) {
+  // The widest picture taken, a little over two bands high, into a rectangle of one unit a row
+  // (raw queue: 300 dpi, the sheet's corner is the origin).
+  constexpr int kWidth = 32767;
+  const int band_rows =
+      static_cast<int>(kPictureBandBytes /
+                       static_cast<std::size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, kWidth)));
+  const int height = 2 * band_rows + band_rows / 3;
+  constexpr int kLeft = 150, kTop = 300, kRight = 2400;
+  const int bottom = kTop + height;
+  const std::string path = cups_->Dir() + "/rows.png";
+  LazyPictureLoader loader;
+  // libpng's rows, opaque or with transparency; gdk-pixbuf's for the other formats.
+  const struct {
+    const char* type;
+    bool alpha;
+  } cases[] = {{"png", false}, {"png", true}, {"bmp", false}};
+  for (const auto& [type, alpha] : cases) {
+    SCOPED_TRACE(std::string(type) + (alpha ? " with transparency" : " opaque"));
+    MakeRowsImage(path, kWidth, height, alpha, type);
+    const auto picture = loader.LoadPicture(path);
+    ASSERT_EQ(picture->Height(), height);
+    printer_->BeginDoc();
+    printer_->GetCanvas().StretchDraw(kLeft, kTop, kRight, bottom, *picture);
+    printer_->EndDoc();
+    const std::string pdf = LastDocument("raw", std::string("rows-") + type + (alpha ? "-alpha" : ""));
+    const auto images = PdfImages(pdf);
+    ASSERT_EQ(images.size(), 3u);
+    const int band_heights[] = {band_rows, band_rows, height - 2 * band_rows};
+    for (size_t i = 0; i < images.size(); ++i) {
+      EXPECT_EQ(images[i].width, kWidth);
+      EXPECT_EQ(images[i].height, band_heights[i]);
+      EXPECT_EQ(images[i].y_ppi, 300) << "one unit a row";
+    }
+    // Every row in its own colour, on white paper, the first and last rows of each band included.
+    const RenderedPage page = RenderPage(pdf, 1, 300);
+    for (const int x : {kLeft, (kLeft + kRight) / 2, kRight - 1}) {
+      EXPECT_EQ(page.Pixel(x, kTop - 1), 0xffffffu);
+      EXPECT_EQ(page.Pixel(x, bottom), 0xffffffu);
+      int wrong = 0;
+      for (int row = 0; row < height && wrong < 5; ++row) {
+        const std::uint32_t expected = OverWhite(ColourOfRow(row, alpha));
+        const std::uint32_t seen = page.Pixel(x, kTop + row);
+        if (!Near(seen, expected, 2)) {
+          ++wrong;
+          ADD_FAILURE() << "x " << x << ", row " << row << ": " << std::hex << seen << " instead of "
+                        << expected;
+        }
+      }
+    }
+  }
+
+  // At resolutions where the bands' edges fall inside pixels, one colour shows no line between them.
+  MakeImage(path, kWidth, height, "png", 0x808080);
+  const auto grey = loader.LoadPicture(path);
+  printer_->BeginDoc();
+  printer_->GetCanvas().StretchDraw(kLeft, kTop, kRight, bottom, *grey);
+  printer_->EndDoc();
+  const std::string pdf = LastDocument("raw", "grey");
+  for (const int dpi : {72, 97, 150, 203, 600}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    const RenderedPage page = RenderPage(pdf, 1, dpi);
+    const int x = (kLeft + kRight) / 2 * dpi / 300;
+    int lines = 0;
+    for (int y = kTop * dpi / 300 + 1; y < bottom * dpi / 300 - 1; ++y) {
+      if (!Near(page.Pixel(x, y), 0x808080, 1)) {
+        ++lines;
+        ADD_FAILURE() << "pixel row " << y << ": " << std::hex << page.Pixel(x, y);
+      }
+    }
+    EXPECT_EQ(lines, 0);
+  }
 }
 
 TEST_F(CanvasPrinting, JpegIsEmbeddedUnchanged) {

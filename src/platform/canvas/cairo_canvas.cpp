@@ -131,7 +131,29 @@ void CairoCanvas::StretchDraw(int left, int top, int right, int bottom, const Pi
   const int height = picture.Height();
   // An empty rectangle shows nothing (and would make the transformation singular).
   if (left == right || top == bottom || width <= 0 || height <= 0) return;
-  cairo_surface_t* surface = pixbuf_picture->Surface();
+  const std::vector<CairoSurfacePtr>& bands = pixbuf_picture->Bands();
+  if (bands.size() == 1) {
+    DrawSurface(bands.front().get(), left, top, right, bottom);
+  } else {
+    // Each band over its own part, cut at whole device units so that neighbours meet without a
+    // gap or an overlap where the page is rendered at the printer's resolution.
+    int row = 0;
+    int band_top = top;
+    for (const CairoSurfacePtr& band : bands) {
+      row += cairo_image_surface_get_height(band.get());
+      const int band_bottom =
+          top + static_cast<int>(std::lround(static_cast<double>(bottom - top) * row / height));
+      if (band_bottom != band_top) DrawSurface(band.get(), left, band_top, right, band_bottom);
+      band_top = band_bottom;
+    }
+  }
+  CheckStatus("draw a picture");
+  if (pictures_.empty() || pictures_.back().get() != bands.back().get()) {
+    for (const CairoSurfacePtr& band : bands) pictures_.emplace_back(cairo_surface_reference(band.get()));
+  }
+}
+
+void CairoCanvas::DrawSurface(cairo_surface_t* surface, int left, int top, int right, int bottom) {
   // Scaled by the surface's own pixels: a JPEG's one pixel stands for the whole file.
   const int surface_width = cairo_image_surface_get_width(surface);
   const int surface_height = cairo_image_surface_get_height(surface);
@@ -144,9 +166,6 @@ void CairoCanvas::StretchDraw(int left, int top, int right, int bottom, const Pi
   cairo_rectangle(cr_, 0, 0, surface_width, surface_height);
   cairo_fill(cr_);
   cairo_restore(cr_);
-  CheckStatus("draw a picture");
-  if (pictures_.empty() || pictures_.back().get() != surface)
-    pictures_.emplace_back(cairo_surface_reference(surface));
 }
 
 void CairoCanvas::CheckStatus(const char* what) const {

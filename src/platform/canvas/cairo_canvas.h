@@ -34,6 +34,7 @@ class CairoCanvas : public Canvas {
  private:
   void SetText(std::string_view text);
   int LayoutWidth(std::string_view text);  // measured in one layout
+  void DrawSurface(cairo_surface_t* surface, int left, int top, int right, int bottom);
   void CheckStatus(const char* what) const;
 
   cairo_t* cr_;

@@ -5,16 +5,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
+#include "platform/canvas/picture_bands.h"
+#include "platform/canvas/png_bands.h"
 #include "platform/glib_resource.h"
 #include "platform/jpeg_header.h"
 
 namespace zovk {
 namespace {
-
-using FilePtr = CResource<FILE, ::fclose>;
 
 constexpr std::array<std::string_view, 6> kPrintedFormats = {"bmp", "xpm", "ico", "jpeg", "png", "pnm"};
 
@@ -51,47 +50,39 @@ CairoSurfacePtr JpegSurface(GCharPtr bytes, std::size_t size) {
   return surface;
 }
 
-// Cairo's own reader decodes a PNG straight into the surface; nothing when it cannot.
-CairoSurfacePtr PngSurface(const std::string& path) {
-  const FilePtr file(std::fopen(path.c_str(), "rbe"));
-  if (!file) return nullptr;
-  CairoSurfacePtr surface(cairo_image_surface_create_from_png_stream(
-      [](void* closure, unsigned char* data, unsigned int length) {
-        return std::fread(data, 1, length, static_cast<FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                                  : CAIRO_STATUS_READ_ERROR;
-      },
-      file.get()));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-  return surface;
-}
-
 // Cairo wants native-endian 32-bit pixels with premultiplied alpha.
-CairoSurfacePtr SurfaceFromPixbuf(GdkPixbuf* pixbuf) {
+std::vector<CairoSurfacePtr> BandsFromPixbuf(GdkPixbuf* pixbuf) {
   const int width = gdk_pixbuf_get_width(pixbuf);
   const int height = gdk_pixbuf_get_height(pixbuf);
   const int channels = gdk_pixbuf_get_n_channels(pixbuf);
   const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf) != FALSE;
   const int src_stride = gdk_pixbuf_get_rowstride(pixbuf);
   const guchar* src = gdk_pixbuf_read_pixels(pixbuf);
-  CairoSurfacePtr surface = NewSurface(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
-  cairo_surface_flush(surface.get());
-  unsigned char* dst = cairo_image_surface_get_data(surface.get());
-  const int dst_stride = cairo_image_surface_get_stride(surface.get());
-  for (int y = 0; y < height; ++y) {
-    const guchar* s = src + static_cast<std::ptrdiff_t>(y) * src_stride;
-    auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * dst_stride);
-    for (int x = 0; x < width; ++x, s += channels) {
-      const std::uint32_t a = alpha ? s[3] : 255u;
-      const auto pre = [a](guchar c) { return (c * a + 127u) / 255u; };
-      d[x] = (a << 24) | (pre(s[0]) << 16) | (pre(s[1]) << 8) | pre(s[2]);
+  std::vector<CairoSurfacePtr> bands =
+      NewPictureBands(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
+  int top = 0;
+  for (const CairoSurfacePtr& band : bands) {
+    cairo_surface_flush(band.get());
+    unsigned char* dst = cairo_image_surface_get_data(band.get());
+    const int dst_stride = cairo_image_surface_get_stride(band.get());
+    const int rows = cairo_image_surface_get_height(band.get());
+    for (int y = 0; y < rows; ++y) {
+      const guchar* s = src + static_cast<std::ptrdiff_t>(top + y) * src_stride;
+      auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * dst_stride);
+      for (int x = 0; x < width; ++x, s += channels) {
+        const std::uint32_t a = alpha ? s[3] : 255u;
+        const auto pre = [a](guchar c) { return (c * a + 127u) / 255u; };
+        d[x] = (a << 24) | (pre(s[0]) << 16) | (pre(s[1]) << 8) | pre(s[2]);
+      }
     }
+    cairo_surface_mark_dirty(band.get());
+    top += rows;
   }
-  cairo_surface_mark_dirty(surface.get());
-  return surface;
+  return bands;
 }
 
-// gdk-pixbuf decodes; its pixels are let go as soon as they are in the surface.
-CairoSurfacePtr DecodedSurface(const std::string& path, bool header_read) {
+// gdk-pixbuf decodes; its pixels are let go as soon as they are in the bands.
+std::vector<CairoSurfacePtr> DecodedBands(const std::string& path, bool header_read) {
   GError* raw_error = nullptr;
   const GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_file(path.c_str(), &raw_error));
   const GErrorPtr error(raw_error);
@@ -102,18 +93,20 @@ CairoSurfacePtr DecodedSurface(const std::string& path, bool header_read) {
   if (!header_read || width <= 0 || height <= 0 || TooLarge(width, height)) {
     throw PrinterError("Image " + Quoted(path) + " cannot be printed");
   }
-  return SurfaceFromPixbuf(pixbuf.get());
+  return BandsFromPixbuf(pixbuf.get());
 }
 
 }  // namespace
 
-PixbufPicture::PixbufPicture(CairoSurfacePtr surface)
-    : surface_(std::move(surface)),
-      width_(cairo_image_surface_get_width(surface_.get())),
-      height_(cairo_image_surface_get_height(surface_.get())) {}
+PixbufPicture::PixbufPicture(std::vector<CairoSurfacePtr> bands)
+    : bands_(std::move(bands)), width_(cairo_image_surface_get_width(bands_.front().get())), height_(0) {
+  for (const CairoSurfacePtr& band : bands_) height_ += cairo_image_surface_get_height(band.get());
+}
 
 PixbufPicture::PixbufPicture(CairoSurfacePtr surface, int width, int height)
-    : surface_(std::move(surface)), width_(width), height_(height) {}
+    : width_(width), height_(height) {
+  bands_.push_back(std::move(surface));
+}
 
 std::unique_ptr<PixbufPicture> LoadPixbufPicture(const std::string& path) {
   int width = 0;
@@ -150,14 +143,11 @@ std::unique_ptr<PixbufPicture> LoadPixbufPicture(const std::string& path) {
     }
   }
   if (format_name == "png") {
-    CairoSurfacePtr surface = PngSurface(path);
-    // What Cairo cannot read, gdk-pixbuf reads or explains.
-    if (surface && cairo_image_surface_get_width(surface.get()) == width &&
-        cairo_image_surface_get_height(surface.get()) == height) {
-      return std::make_unique<PixbufPicture>(std::move(surface));
-    }
+    std::vector<CairoSurfacePtr> bands = ReadPngBands(path, width, height);
+    // What libpng cannot read, gdk-pixbuf reads or explains.
+    if (!bands.empty()) return std::make_unique<PixbufPicture>(std::move(bands));
   }
-  return std::make_unique<PixbufPicture>(DecodedSurface(path, format != nullptr));
+  return std::make_unique<PixbufPicture>(DecodedBands(path, format != nullptr));
 }
 
 }  // namespace zovk

@@ -4,25 +4,27 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/canvas/cairo_resource.h"
 #include "platform/printer.h"
 
 namespace zovk {
 
-// A picture ready for drawing: an image surface whose pixels are decoded once, straight into
-// it, or for a JPEG a surface of one pixel carrying the file's bytes for a PDF to embed as they
-// are. It is drawn scaled by the surface's own size.
+// A picture ready for drawing: image surfaces whose pixels are decoded once, straight into
+// them, in bands from top to bottom (picture_bands.h), or for a JPEG a surface of one pixel
+// carrying the file's bytes for a PDF to embed as they are. It is drawn scaled by the surfaces'
+// own size.
 class PixbufPicture : public Picture {
  public:
-  explicit PixbufPicture(CairoSurfacePtr surface);
+  explicit PixbufPicture(std::vector<CairoSurfacePtr> bands);
   PixbufPicture(CairoSurfacePtr surface, int width, int height);
   int Width() const override { return width_; }
   int Height() const override { return height_; }
-  cairo_surface_t* Surface() const { return surface_.get(); }
+  const std::vector<CairoSurfacePtr>& Bands() const { return bands_; }
 
  private:
-  CairoSurfacePtr surface_;
+  std::vector<CairoSurfacePtr> bands_;
   int width_;
   int height_;
 };
