@@ -126,5 +126,25 @@ TEST_F(PictureLoading, TooLargeImagesAreRefusedFromTheHeaderBeforeDecoding) {
   EXPECT_EQ(wide->Width(), 32767) << "the largest side taken";
 }
 
+// A picture gdk-pixbuf decodes holds its pixels twice while they become bands: past 512 MiB
+// decoded it is refused from its header (a PNG or a JPEG of that size is never held twice).
+TEST_F(PictureLoading, PicturesDecodedTwiceHaveALowerLimit) {
+  const std::string bmp = MakeImage(Path("made.bmp"), 2, 2, "bmp");
+  ASSERT_GT(bmp.size(), 26u);
+  const auto claiming = [&bmp](std::uint32_t width, std::uint32_t height) {
+    std::string out = bmp;
+    for (int i = 0; i < 4; ++i) {
+      out[18 + static_cast<size_t>(i)] = static_cast<char>((width >> (8 * i)) & 0xff);
+      out[22 + static_cast<size_t>(i)] = static_cast<char>((height >> (8 * i)) & 0xff);
+    }
+    return out;
+  };
+  const std::string path = Write("claims.bmp", claiming(12000, 12000));
+  EXPECT_EQ(ErrorOf(path), "Image \u201c" + path + "\u201d is too large to print (12000 x 12000 pixels)");
+  // Just under the limit the header passes; this one then fails as the short file it is.
+  const std::string under = Write("under.bmp", claiming(11585, 11585));
+  EXPECT_EQ(ErrorOf(under).find("too large"), std::string::npos) << ErrorOf(under);
+}
+
 }  // namespace
 }  // namespace zovk::testing

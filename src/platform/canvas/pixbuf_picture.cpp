@@ -147,6 +147,11 @@ std::unique_ptr<PixbufPicture> LoadPixbufPicture(const std::string& path) {
     // What libpng cannot read, gdk-pixbuf reads or explains.
     if (!bands.empty()) return std::make_unique<PixbufPicture>(std::move(bands));
   }
+  if (static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) * 4 >
+      kMaxDecodedPictureBytes) {
+    throw PrinterError("Image " + Quoted(path) + " is too large to print (" + std::to_string(width) + " x " +
+                       std::to_string(height) + " pixels)");
+  }
   return std::make_unique<PixbufPicture>(DecodedBands(path, format != nullptr));
 }
 

@@ -32,6 +32,10 @@ class PixbufPicture : public Picture {
 // Largest image accepted: a side of 32767 pixels, 1 GiB decoded (4 bytes a pixel).
 inline constexpr int kMaxPictureSide = 32767;
 inline constexpr unsigned long long kMaxPictureBytes = 1ULL << 30;
+// Pictures that gdk-pixbuf decodes (every format but PNG and a JPEG embedded as it is) hold their
+// pixels twice while they are converted: at most 512 MiB decoded, still twice a full A3 page at
+// 600 dpi.
+inline constexpr unsigned long long kMaxDecodedPictureBytes = 1ULL << 29;
 
 // Reads the image at `path` by its content. Raises PrinterError with gdk-pixbuf's message, or
 // before decoding when the header announces an image past the limits above. Only the formats of
