@@ -6,7 +6,7 @@
 #     Goal: at most 1.2 x (container + text file) + 64 MB, the same for the doubled input.
 #  2. Pictures: a 16000 x 16000 JPEG (goal: its file size + 64 MB); 16384 x 16383 PNGs, opaque
 #     and with alpha, just under the 1 GiB decoded limit (goal: 1.2 x their 32-bit pixels + 64 MB;
-#     any picture the limits allow: 1.5 GB).
+#     any picture the limits allow: 1.5 GB, shown with the largest BMP gdk-pixbuf may decode).
 #
 #   bench/canvas_memory.sh [BUILD_DIR]      (default: build; ONLY=text|pictures for one half,
 #                                           TEXTS="word20 ..." for some of the text jobs)
@@ -57,13 +57,22 @@ for name, colour_type, pixel in (("big.png", 2, lambda y: bytes([y * 255 // h, 1
                 out = bytearray()
         out += z.flush()
         f.write(chunk(b"IDAT", bytes(out)) + chunk(b"IEND", b""))
+# The largest BMP gdk-pixbuf may decode (512 MiB of 32-bit pixels): 11585 x 11585, 24 bits.
+bw = bh = 11585
+row = (bw * 3 + 3) // 4 * 4
+with open(f"{work}/big.bmp", "wb") as f:
+    f.write(b"BM" + struct.pack("<IHHI", 54 + row * bh, 0, 0, 54))
+    f.write(struct.pack("<IiiHHIIiiII", 40, bw, bh, 1, 24, 0, row * bh, 2835, 2835, 0, 0))
+    for y in range(bh):
+        f.write((bytes([200, 128, y * 255 // bh]) * bw).ljust(row, b"\0"))
 PY
 "$maker" --make-jpeg "$work/big.jpg" 16000 16000
 for name in pages1m pages2m word20 word40; do container "$name" "$name.wtxt"; done
 container jpeg big.jpg
 container png big.png
 container png-alpha big-alpha.png
-bench_start_webapp pages1m pages2m word20 word40 jpeg png png-alpha
+container bmp big.bmp
+bench_start_webapp pages1m pages2m word20 word40 jpeg png png-alpha bmp
 
 mb() { awk -v k="$1" 'BEGIN {printf "%.0f", k / 1024}'; }
 size_mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN {printf "%.1f", b / 1048576}'; }
@@ -97,4 +106,8 @@ if [ "${ONLY:-pictures}" = pictures ] || [ -z "${ONLY:-}" ]; then
       "(goal <= $(awk 'BEGIN {printf "%.0f", 1.2 * 16384 * 16383 * 4 / 1048576 + 64}') MB; any picture <= 1536 MB)"
     cancel -a queue
   done
+  kb=$(peak bmp)
+  echo "BMP 11585 x 11585 (the largest decoded by gdk-pixbuf), $(size_mb "$work/big.bmp") MB: peak $(mb "$kb") MB" \
+    "(any picture <= 1536 MB)"
+  cancel -a queue
 fi
