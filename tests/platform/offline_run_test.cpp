@@ -1,6 +1,9 @@
 // RunOffline: the program reaches no server, creates owner-only files, and still runs where no
 // namespace can be made.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,14 +12,47 @@
 
 #include "platform/posix_process.h"
 #include "support/child_run.h"
+#include "platform/unique_fd.h"
 #include "support/sandbox.h"
-#include "support/tcp_listener.h"
 
 namespace zovk {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::RunInChild;
+
+// A listening socket that no thread serves: the kernel completes each connection into the
+// backlog. The test forks, and a thread of its own (an accepting listener) could hold a lock of
+// the allocator in the child for good, as it did under AddressSanitizer.
+class BacklogListener {
+ public:
+  BacklogListener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (!fd_.valid() || ::bind(fd_.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(fd_.get(), 16) != 0 || ::getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      ADD_FAILURE() << "no listening socket";
+    }
+    port_ = ntohs(a.sin_port);
+  }
+  int Port() const { return port_; }
+  // The connections made so far; each is counted once.
+  size_t Accepted() {
+    for (;;) {
+      const UniqueFd c(::accept4(fd_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+      if (!c.valid()) break;
+      ++accepted_;
+    }
+    return accepted_;
+  }
+
+ private:
+  UniqueFd fd_;
+  int port_ = 0;
+  size_t accepted_ = 0;
+};
 
 // Tries the listener, shows the umask and the user, creates `file`; returns what the run left.
 std::string Probe(CommandResult (ProcessRunner::*run)(const std::vector<std::string>&), int port,
@@ -39,7 +75,7 @@ TEST(RunOffline, ReachesNoServerAndCreatesOwnerOnlyFiles) {
   ZOVK_REQUIRE_TOOLS("bash");
   const testing::ScratchDir scratch("zovk-offline");
   fs::permissions(scratch.path(), fs::perms::all);  // so that "nobody" may create its file there
-  testing::TcpListener listener;
+  BacklogListener listener;
   const int port = listener.Port();
   const std::string file = scratch.path() + "/made";
   const auto offline = &ProcessRunner::RunOffline;
@@ -80,7 +116,8 @@ TEST(RunOffline, ReachesNoServerAndCreatesOwnerOnlyFiles) {
     EXPECT_EQ(out.substr(out.find('|') + 1),
               "7 " + c.reach + "\n" + c.umask + "\n" + uid + "\nown " + std::to_string(c.mode));
     if (c.reach == "reached") ++expected_connections;
-    EXPECT_EQ(listener.WaitForConnections(expected_connections).size(), expected_connections);
+    // The child's connect had completed before it returned.
+    EXPECT_EQ(listener.Accepted(), expected_connections);
   }
 }
 
