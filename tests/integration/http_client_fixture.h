@@ -76,8 +76,8 @@ std::string RaisedMessage(Call&& call) {
   return "";
 }
 
-// libcurl's connect failure tells how long the attempt took ("after 3 ms"): the machine's speed,
-// not the client's doing, so it is cut out before a comparison.
+// libcurl's connect failure tells how long the attempt took: the machine's speed, not the
+// client's doing, so that part is cut out before a comparison.
 inline std::string WithoutElapsedTime(const std::string& message) {
   static const std::regex elapsed(" after [0-9]+ ms:");
   return std::regex_replace(message, elapsed, ":");

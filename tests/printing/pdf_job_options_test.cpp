@@ -13,6 +13,23 @@ namespace {
 
 using Options = std::vector<std::string>;
 
+// The options of a header with the job's paper and tray.
+struct OptionsCase {
+  const char* why;
+  std::string header;
+  std::string paper;
+  std::string tray;
+  Options options;
+};
+
+template <size_t N>
+void ExpectOptions(const OptionsCase (&cases)[N]) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(PdfJobOptions(c.header, c.paper, c.tray), c.options);
+  }
+}
+
 TEST(CustomPaperSize, InchesToPointsHalvesToEven) {
   const struct {
     std::string text;
@@ -77,13 +94,7 @@ TEST(PdfJobFile, HeaderEndsAtTheFirstLineFeed) {
 }
 
 TEST(PdfJobOptions, InTheirOrder) {
-  const struct {
-    const char* why;
-    std::string header;
-    std::string paper;
-    std::string tray;
-    Options options;
-  } cases[] = {
+  const OptionsCase cases[] = {
       {"plain",
        "x|y|A|0|0",
        "",
@@ -140,21 +151,12 @@ TEST(PdfJobOptions, InTheirOrder) {
        {"-o", "media=My\\ Paper", "-o", "page-ranges=1\\ $(id)", "-o", "fit-to-page", "-o",
         "nopdfAutoRotate"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    EXPECT_EQ(PdfJobOptions(c.header, c.paper, c.tray), c.options);
-  }
+  ExpectOptions(cases);
 }
 
 // lpr reads a blank as the end of an option: a page's text never becomes options of its own.
 TEST(PdfJobOptions, PageTextsStayTheValueOfTheirOneOption) {
-  const struct {
-    const char* why;
-    std::string header;
-    std::string paper;
-    std::string tray;
-    Options options;
-  } cases[] = {
+  const OptionsCase cases[] = {
       {"tray that holds the job under another name",
        "x|y|A|2|-1",
        "",
@@ -186,10 +188,7 @@ TEST(PdfJobOptions, PageTextsStayTheValueOfTheirOneOption) {
        {"-o", "media=\xE7\xBA\xB8\\ A4,\xD9\x88\xD8\xB1\xD9\x82\\ e\xCC\x81", "-o", "fit-to-page", "-o",
         "nopdfAutoRotate"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    EXPECT_EQ(PdfJobOptions(c.header, c.paper, c.tray), c.options);
-  }
+  ExpectOptions(cases);
 }
 
 TEST(PdfJobOptions, BadHeadersRaise) {
