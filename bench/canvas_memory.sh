@@ -82,7 +82,14 @@ peak() {  # one run: peak resident memory in KiB, and pages queued
   kb=$(/usr/bin/time -f %M "$zovk4" "quilloraiv:http://127.0.0.1:$port/$1" 2>&1 >/dev/null | tail -1)
   echo "$kb"
 }
-pages() { pdfinfo "$(ls "$work"/cups/spool/d*-001 | sort | tail -1)" | awk '/^Pages/ {print $2}'; }
+pages() {  # pages of the last job, over all its documents (a long one is several PDFs)
+  local job total=0 n=0 f
+  job=$(ls "$work"/cups/spool/d*-001 | sort | tail -1)
+  for f in "${job%-001}"-*; do
+    total=$((total + $(pdfinfo "$f" | awk '/^Pages/ {print $2}'))) n=$((n + 1))
+  done
+  echo "$total pages in $n PDF(s)"
+}
 
 if [ "${ONLY:-text}" = text ] || [ -z "${ONLY:-}" ]; then
   for name in ${TEXTS:-pages1m pages2m word20 word40}; do
@@ -90,7 +97,7 @@ if [ "${ONLY:-text}" = text ] || [ -z "${ONLY:-}" ]; then
     kb=$(peak "$name")
     # The container holds the file; the program holds both at once.
     goal=$(awk -v b="$(stat -c %s "$file")" 'BEGIN {printf "%.0f", 1.2 * 2 * b / 1048576 + 64}')
-    echo "$name: text $(size_mb "$file") MB, $(pages) pages: peak $(mb "$kb") MB (goal <= $goal MB)"
+    echo "$name: text $(size_mb "$file") MB, $(pages): peak $(mb "$kb") MB (goal <= $goal MB)"
     cancel -a queue
   done
 fi

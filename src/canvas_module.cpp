@@ -9,8 +9,9 @@ namespace {
 class CairoCanvasModule : public zovk::CanvasModule {
  public:
   std::unique_ptr<zovk::CanvasDocument> CreateDocument(const zovk::PageGeometry& page,
-                                                       const std::string& title, int fd) override {
-    return std::make_unique<zovk::PdfDocument>(page, title, fd);
+                                                       const std::string& title, int fd,
+                                                       int pages_per_pdf) override {
+    return std::make_unique<zovk::PdfDocument>(page, title, fd, pages_per_pdf);
   }
   std::unique_ptr<zovk::Picture> LoadPicture(const std::string& path) override {
     return zovk::LoadPixbufPicture(path);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/printer.h"
 
@@ -25,23 +28,31 @@ struct PageGeometry {
   int PageHeight() const;
 };
 
-// One document being drawn into a PDF file; each page is written out as it ends.
+// Pages of one PDF when a document is drawn as several: Cairo keeps a few dozen bytes of every
+// page of a PDF until it ends, so a document of millions of pages goes out as PDFs of this many.
+inline constexpr int kPagesPerPdf = 1 << 16;
+
+// One document being drawn into a file; each page is written out as it ends. A document of more
+// pages than its PDFs may hold is written as PDFs one after the other in the file, each
+// complete; the canvas stays the same object from one to the next.
 class CanvasDocument {
  public:
   virtual ~CanvasDocument() = default;
   virtual Canvas& GetCanvas() = 0;
   virtual void NewPage() = 0;
-  // Ends the last page and completes the file; raises PrinterError when drawing or writing failed.
-  virtual void Finish() = 0;
+  // Ends the last page and completes the file; gives the offset at which each of its PDFs ends.
+  // Raises PrinterError when drawing or writing failed.
+  virtual std::vector<off_t> Finish() = 0;
 };
 
 // What the module "zovk4-canvas.so" provides: everything that needs Cairo, Pango or gdk-pixbuf.
 class CanvasModule {
  public:
   virtual ~CanvasModule() = default;
-  // Draws into the open file `fd` (borrowed, written from its current offset).
+  // Draws into the open file `fd` (borrowed, written from its current offset), in PDFs of at
+  // most `pages_per_pdf` pages.
   virtual std::unique_ptr<CanvasDocument> CreateDocument(const PageGeometry& page, const std::string& title,
-                                                         int fd) = 0;
+                                                         int fd, int pages_per_pdf) = 0;
   virtual std::unique_ptr<Picture> LoadPicture(const std::string& path) = 0;
 };
 

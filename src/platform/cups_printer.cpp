@@ -110,7 +110,8 @@ class CupsPrinter::DestList {
   std::vector<std::string> names_;
 };
 
-CupsPrinter::CupsPrinter(JobFilePath job_file_path) : job_file_path_(std::move(job_file_path)) {}
+CupsPrinter::CupsPrinter(JobFilePath job_file_path, int pages_per_pdf)
+    : job_file_path_(std::move(job_file_path)), pages_per_pdf_(pages_per_pdf) {}
 
 std::string CupsPrinter::TempJobFilePath(const std::string& name) { return TempDirectory() + name; }
 CupsPrinter::~CupsPrinter() = default;
@@ -281,7 +282,7 @@ void CupsPrinter::BeginDoc() {
     document->options.emplace_back("InputSlot", slot->keyword);
   }
   document->file = std::make_unique<DocumentFile>(job_file_path_("zovk4-doc-" + NewGuidText() + ".pdf"));
-  document->canvas = LoadedCanvasModule().CreateDocument(document->page, title_, document->file->fd());
+  document->canvas = LoadedCanvasModule().CreateDocument(document->page, title_, document->file->fd(), pages_per_pdf_);
   document_ = std::move(document);
 }
 
@@ -297,8 +298,9 @@ void CupsPrinter::NewPage() {
 void CupsPrinter::EndDoc() {
   RequireDocument("end");
   const std::unique_ptr<Document> document = std::move(document_);
-  document->canvas->Finish();
-  SubmitPdf(Dests().at(document->position), document->title, document->options, document->file->fd());
+  const std::vector<off_t> pdf_ends = document->canvas->Finish();
+  SubmitPdf(Dests().at(document->position), document->title, document->options, document->file->fd(),
+            pdf_ends);
 }
 
 void CupsPrinter::Abort() { document_.reset(); }

@@ -37,8 +37,9 @@ class CupsPrinter : public Printer {
   static constexpr int kFallbackDpi = 300;
 
   // A document is drawn into a new file at the path `job_file_path` gives for its name; by
-  // default one in the temporary directory.
-  explicit CupsPrinter(JobFilePath job_file_path = TempJobFilePath);
+  // default one in the temporary directory. A document of more than `pages_per_pdf` pages goes
+  // out as several PDFs, the documents of one job.
+  explicit CupsPrinter(JobFilePath job_file_path = TempJobFilePath, int pages_per_pdf = kPagesPerPdf);
   ~CupsPrinter() override;
   CupsPrinter(const CupsPrinter&) = delete;
   CupsPrinter& operator=(const CupsPrinter&) = delete;
@@ -73,7 +74,7 @@ class CupsPrinter : public Printer {
   void SetTitle(const std::string& title) override;
 
   // The document is drawn into a job file page by page; EndDoc hands the whole file to CUPS as one
-  // PDF job, Abort drops it and CUPS never sees it. The file is removed either way.
+  // job, Abort drops it and CUPS never sees it. The file is removed either way.
   static std::string TempJobFilePath(const std::string& name);
   void BeginDoc() override;
   void NewPage() override;
@@ -96,6 +97,7 @@ class CupsPrinter : public Printer {
   void RequireDocument(const char* operation) const;
 
   JobFilePath job_file_path_;
+  int pages_per_pdf_;
   std::unique_ptr<DestList> dests_;
   int index_ = -1;  // -1: the default printer
   int copies_ = 1;

@@ -129,6 +129,40 @@ TEST_F(CanvasJobsCups, TextJobOnTheRawQueue) {
   }
 }
 
+// The layout goes on from one PDF of a long document to the next as on one: same font, same
+// places, no page lost or doubled where they meet.
+TEST_F(CanvasJobsCups, ATextJobOfManyPdfsLaysOutAsOne) {
+  printer_ = std::make_unique<CupsPrinter>(CupsPrinter::TempJobFilePath, 2);
+  form_ = std::make_unique<JobPrinter>(fp_.ui, *printer_, pictures_, fp_.sockets, processes_, fp_.run, fp_.files);
+  // 72 pt lines between margins 0.5 inch apart: one line a page, after the empty first page these
+  // margins give.
+  std::string text = "0|0|DejaVu Sans|72|0|0|0|0|#000000|1|5|1|5.5\n";
+  for (int i = 1; i <= 5; ++i) text += "Line" + std::to_string(i) + "\n";
+  form_->PrintTextFile(Write("long.wtxt", text), 1);
+  EXPECT_TRUE(Messages().empty());
+
+  const int id = cups_->JobIds("raw").back();
+  cups_->WaitForJob(id);
+  EXPECT_EQ(cups_->JobAttributes(id, {"number-of-documents"}).at("number-of-documents"), "3");
+  std::vector<Word> words;
+  for (int document = 1; document <= 3; ++document) {
+    char spool_name[48];
+    std::snprintf(spool_name, sizeof spool_name, "/spool/d%05d-%03d", id, document);
+    const std::string pdf = dir_.path() + "/part" + std::to_string(document) + ".pdf";
+    WriteFile(pdf, ReadFile(cups_->Dir() + spool_name));
+    EXPECT_EQ(PdfInfo(pdf, "Pages"), "2");
+    for (const Word& word : PdfWords(pdf)) words.push_back(word);
+  }
+  ASSERT_EQ(words.size(), 5u);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    EXPECT_EQ(words[i].text, "Line" + std::to_string(i + 1));
+    EXPECT_EQ(words[i].page, i % 2 == 0 ? 2 : 1);
+    EXPECT_NEAR(words[i].x_min, words[0].x_min, 0.01);
+    EXPECT_NEAR(words[i].y_min, words[0].y_min, 0.01);
+    EXPECT_NEAR(words[i].y_max - words[i].y_min, words[0].y_max - words[0].y_min, 0.01);
+  }
+}
+
 TEST_F(CanvasJobsCups, JustifiedAndCentredLinesMeetTheMargins) {
   std::string line;
   for (int i = 0; i < 60; ++i) line += "justified" + std::to_string(i % 7) + " ";

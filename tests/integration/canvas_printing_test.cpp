@@ -306,6 +306,78 @@ TEST_F(CanvasPrinting, AbortLeavesNoJobAndTheNextDocumentPrints) {
   EXPECT_EQ(LastJobOptions("office").at("job-name"), "Kept");
 }
 
+// Cairo keeps something of every page of a PDF until the PDF ends: a long document goes out as
+// PDFs of a bounded number of pages, in order, as the documents of one job.
+TEST_F(CanvasPrinting, ALongDocumentGoesOutAsSeveralPdfsOfOneJob) {
+  LazyPictureLoader loader;
+  const std::string png_path = cups_->Dir() + "/black.png";
+  MakeImage(png_path, 40, 20, "png");
+  const auto picture = loader.LoadPicture(png_path);
+  struct Case {
+    int pages;
+    bool new_page_after_the_last;  // a page begun and never drawn on is no page
+    std::vector<int> pdf_pages;
+  };
+  for (const Case& c : {Case{7, false, {3, 3, 1}}, Case{6, false, {3, 3}}, Case{6, true, {3, 3}},
+                        Case{3, true, {3}}, Case{2, false, {2}}}) {
+    SCOPED_TRACE(std::to_string(c.pages) + (c.new_page_after_the_last ? " pages and a new one" : " pages"));
+    printer_ = std::make_unique<CupsPrinter>(CupsPrinter::TempJobFilePath, 3);
+    printer_->SetTitle("Long");
+    printer_->BeginDoc();
+    Canvas& canvas = printer_->GetCanvas();
+    for (int page = 1; page <= c.pages; ++page) {
+      ASSERT_EQ(&printer_->GetCanvas(), &canvas) << "the canvas stays the same object";
+      canvas.TextOut(300, 300, "Page" + std::to_string(page));
+      if (page == 3) canvas.StretchDraw(300, 600, 900, 900, *picture);  // the last page of a PDF
+      if (page < c.pages || c.new_page_after_the_last) printer_->NewPage();
+    }
+    printer_->EndDoc();
+
+    const int id = cups_->JobIds("raw").back();
+    const std::string bytes = cups_->WaitForCapture("raw", id).bytes;
+    EXPECT_EQ(cups_->JobAttributes(id, {"number-of-documents"}).at("number-of-documents"),
+              std::to_string(c.pdf_pages.size()));
+    std::vector<std::string> pdfs;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t end = bytes.find("%%EOF\n", at);
+      ASSERT_NE(end, std::string::npos) << "the queue got whole PDFs only";
+      pdfs.push_back(bytes.substr(at, end + 6 - at));
+      at = end + 6;
+    }
+    ASSERT_EQ(pdfs.size(), c.pdf_pages.size());
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < pdfs.size(); ++i) {
+      char spool_name[48];
+      std::snprintf(spool_name, sizeof spool_name, "/spool/d%05d-%03zu", id, i + 1);
+      EXPECT_EQ(ReadFile(cups_->Dir() + spool_name), pdfs[i]) << "document " << i + 1 << " as it was sent";
+      const std::string pdf = cups_->Dir() + "/part" + std::to_string(i) + ".pdf";
+      WriteFile(pdf, pdfs[i]);
+      EXPECT_EQ(PdfInfo(pdf, "Pages"), std::to_string(c.pdf_pages[i]));
+      EXPECT_EQ(PdfInfo(pdf, "Title"), "Long");
+      EXPECT_EQ(PdfImages(pdf).size(), i == 0 && c.pages >= 3 ? 1u : 0u);
+      for (const Word& word : PdfWords(pdf)) texts.push_back(word.text);
+    }
+    std::vector<std::string> expected;
+    for (int page = 1; page <= c.pages; ++page) expected.push_back("Page" + std::to_string(page));
+    EXPECT_EQ(texts, expected);
+  }
+
+  // A queue with a driver prints them as one stream, every page once.
+  Select("office");
+  printer_->BeginDoc();
+  for (int page = 1; page <= 7; ++page) {
+    printer_->GetCanvas().TextOut(300, 300, "Page" + std::to_string(page));
+    if (page < 7) printer_->NewPage();
+  }
+  printer_->EndDoc();
+  const std::string stream = cups_->WaitForCapture("office", cups_->JobIds("office").back()).bytes;
+  std::size_t pages = 0;
+  for (std::size_t at = stream.find("%%Page:"); at != std::string::npos; at = stream.find("%%Page:", at + 1)) {
+    ++pages;
+  }
+  EXPECT_EQ(pages, 7u);
+}
+
 TEST_F(CanvasPrinting, DocumentsAreDrawnIntoJobFilesThatGoOnceDoneWith) {
   const std::string dir = cups_->Dir() + "/jobfiles";
   std::filesystem::create_directory(dir);

@@ -108,6 +108,7 @@ int CairoCanvas::TextHeight(std::string_view text) {
 }
 
 void CairoCanvas::TextOut(int x, int y, std::string_view text) {
+  drawn_ = true;
   SetText(text);
   cairo_save(cr_);
   cairo_set_source_rgb(cr_, ((font_.color >> 16) & 0xff) / 255.0, ((font_.color >> 8) & 0xff) / 255.0,
@@ -127,6 +128,7 @@ void CairoCanvas::TextOut(int x, int y, std::string_view text) {
 void CairoCanvas::StretchDraw(int left, int top, int right, int bottom, const Picture& picture) {
   const auto* pixbuf_picture = dynamic_cast<const PixbufPicture*>(&picture);
   if (pixbuf_picture == nullptr) throw PrinterError("The picture was not read by the drawing module");
+  drawn_ = true;
   const int width = picture.Width();
   const int height = picture.Height();
   // An empty rectangle shows nothing (and would make the transformation singular).

@@ -31,6 +31,16 @@ class CairoCanvas : public Canvas {
   void TextOut(int x, int y, std::string_view text) override;
   void StretchDraw(int left, int top, int right, int bottom, const Picture& picture) override;
 
+  // Draws on `cr` from now on (a surface of the same kind and geometry), font and measures kept.
+  void Rebind(cairo_t* cr) {
+    cr_ = cr;
+    drawn_ = false;
+  }
+  // Whether text or a picture was drawn since the canvas was made or last rebound.
+  bool Drawn() const { return drawn_; }
+  // Lets go of the pictures drawn so far, once the surface they were drawn on was finished.
+  void ReleasePictures() { pictures_.clear(); }
+
  private:
   void SetText(std::string_view text);
   int LayoutWidth(std::string_view text);  // measured in one layout
@@ -38,6 +48,7 @@ class CairoCanvas : public Canvas {
   void CheckStatus(const char* what) const;
 
   cairo_t* cr_;
+  bool drawn_ = false;
   // Pango lays out at the vertical resolution; text is widened by this factor when the
   // horizontal one differs (1200 x 600 dpi).
   double x_stretch_;
