@@ -261,6 +261,36 @@ TEST_F(PrintRoad, ChineseParagraphAndMultibyteLettersAtAPartsEndPrint) {
             WithoutBlanksAndMarks(paragraph + letters + straddling));
 }
 
+// Past 65536 pages the document goes on in a PDF of its own, the second document of the job: one
+// PDF of a million pages kept tens of megabytes in memory until it ended.
+TEST_F(PrintRoad, TextJobPastAPdfsPagesIsOneJobOfTwoPdfs) {
+  ZOVK_REQUIRE_TOOLS("pdfinfo", "pdftotext");
+  // 72 pt lines between margins 0.5 inch apart: one line a page, after the empty first page these
+  // margins give; 65536 lines are 65537 pages.
+  std::string job = "0|0|DejaVu Sans|72|0|0|0|0|#000000|1|5|1|5.5\n";
+  for (int line = 1; line <= 65536; ++line) job += "x\n";
+  job.replace(job.size() - 2, 1, "Last");
+  app_->SetAnswer("/long", {.body = SingleJobContainer(JobRecordBytes("zovPF:long.wtxt|" + job, 0))});
+  const CommandResult run = RunJobCapturingErrors("/long");
+  EXPECT_EQ(run.status, 0) << run.error_text;
+
+  const auto ids = cups_->JobIds("capture");
+  ASSERT_EQ(ids.size(), 1u);
+  const std::string bytes = cups_->WaitForCapture("capture", ids[0]).bytes;
+  EXPECT_EQ(cups_->JobAttributes(ids[0], {"number-of-documents"}).at("number-of-documents"), "2");
+  const std::size_t first_end = bytes.find("%%EOF\n") + 6;
+  ASSERT_LT(first_end, bytes.size());
+  const std::string first = temp_->path() + "/first.pdf";
+  const std::string second = temp_->path() + "/second.pdf";
+  WriteFile(first, bytes.substr(0, first_end));
+  WriteFile(second, bytes.substr(first_end));
+  EXPECT_EQ(PdfInfo(first, "Pages"), "65536");
+  EXPECT_EQ(PdfInfo(second, "Pages"), "1");
+  EXPECT_EQ(PdfInfo(second, "Title"), "long.wtxt");
+  EXPECT_EQ(WithoutBlanksAndMarks(ToolText({"pdftotext", "-f", "65536", first, "-"})), "x");
+  EXPECT_EQ(WithoutBlanksAndMarks(ToolText({"pdftotext", second, "-"})), "Last");
+}
+
 // A page chooses the network printer's host and port and the copies: a count past 9999 makes no
 // connection at all (it made one per copy, tens of thousands, before).
 TEST_F(PrintRoad, CopiesPastTheLimitReachNoPrinter) {
