@@ -47,7 +47,8 @@ void SubmitPdf(const cups_dest_t& dest, const std::string& title,
         fail("send the document");
       }
       while (at < pdf_ends[i]) {
-        const auto wanted = static_cast<std::size_t>(std::min<off_t>(pdf_ends[i] - at, static_cast<off_t>(block.size())));
+        const auto wanted =
+            static_cast<std::size_t>(std::min<off_t>(pdf_ends[i] - at, static_cast<off_t>(block.size())));
         const ssize_t n = ::pread(pdf_fd, block.data(), wanted, at);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw PrinterError(std::string("Unable to read the document: ") + std::strerror(errno));

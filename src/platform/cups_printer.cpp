@@ -282,7 +282,8 @@ void CupsPrinter::BeginDoc() {
     document->options.emplace_back("InputSlot", slot->keyword);
   }
   document->file = std::make_unique<DocumentFile>(job_file_path_("zovk4-doc-" + NewGuidText() + ".pdf"));
-  document->canvas = LoadedCanvasModule().CreateDocument(document->page, title_, document->file->fd(), pages_per_pdf_);
+  document->canvas =
+      LoadedCanvasModule().CreateDocument(document->page, title_, document->file->fd(), pages_per_pdf_);
   document_ = std::move(document);
 }
 

@@ -133,7 +133,8 @@ TEST_F(CanvasJobsCups, TextJobOnTheRawQueue) {
 // places, no page lost or doubled where they meet.
 TEST_F(CanvasJobsCups, ATextJobOfManyPdfsLaysOutAsOne) {
   printer_ = std::make_unique<CupsPrinter>(CupsPrinter::TempJobFilePath, 2);
-  form_ = std::make_unique<JobPrinter>(fp_.ui, *printer_, pictures_, fp_.sockets, processes_, fp_.run, fp_.files);
+  form_ =
+      std::make_unique<JobPrinter>(fp_.ui, *printer_, pictures_, fp_.sockets, processes_, fp_.run, fp_.files);
   // 72 pt lines between margins 0.5 inch apart: one line a page, after the empty first page these
   // margins give.
   std::string text = "0|0|DejaVu Sans|72|0|0|0|0|#000000|1|5|1|5.5\n";

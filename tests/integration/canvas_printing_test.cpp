@@ -372,7 +372,8 @@ TEST_F(CanvasPrinting, ALongDocumentGoesOutAsSeveralPdfsOfOneJob) {
   printer_->EndDoc();
   const std::string stream = cups_->WaitForCapture("office", cups_->JobIds("office").back()).bytes;
   std::size_t pages = 0;
-  for (std::size_t at = stream.find("%%Page:"); at != std::string::npos; at = stream.find("%%Page:", at + 1)) {
+  for (std::size_t at = stream.find("%%Page:"); at != std::string::npos;
+       at = stream.find("%%Page:", at + 1)) {
     ++pages;
   }
   EXPECT_EQ(pages, 7u);
