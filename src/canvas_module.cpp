@@ -12,8 +12,8 @@ class CairoCanvasModule : public zovk::CanvasModule {
                                                        const std::string& title, int fd) override {
     return std::make_unique<zovk::PdfDocument>(page, title, fd);
   }
-  std::unique_ptr<zovk::Picture> LoadPicture(const std::string& path) override {
-    return zovk::LoadPixbufPicture(path);
+  std::unique_ptr<zovk::Picture> LoadPicture(const std::string& path, std::string_view bytes) override {
+    return zovk::LoadPixbufPicture(path, bytes);
   }
 };
 

@@ -42,7 +42,7 @@ class CanvasModule {
   // Draws into the open file `fd` (borrowed, written from its current offset).
   virtual std::unique_ptr<CanvasDocument> CreateDocument(const PageGeometry& page, const std::string& title,
                                                          int fd) = 0;
-  virtual std::unique_ptr<Picture> LoadPicture(const std::string& path) = 0;
+  virtual std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string_view bytes) = 0;
 };
 
 // The module, loaded on first use and kept for the run; raises PrinterError when it cannot be

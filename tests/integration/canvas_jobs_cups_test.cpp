@@ -219,9 +219,9 @@ TEST_F(CanvasJobsCups, ImagesFittedOrPlacedByTheirNames) {
   MakeImage(dir_.path() + "/photoPW=2PH=1PX=1PY=0.5.png", 40, 20, "png");
   // PNG content under a JPEG name: the reader goes by the content.
   MakeImage(dir_.path() + "/mislabelled.jpg", 40, 20, "png");
-  form_->PrintImageFile(dir_.path() + "/fit.png", 1);
-  form_->PrintImageFile(dir_.path() + "/photoPW=2PH=1PX=1PY=0.5.png", 1);
-  form_->PrintImageFile(dir_.path() + "/mislabelled.jpg", 1);
+  form_->PrintImageFile(dir_.path() + "/fit.png", {}, 1);
+  form_->PrintImageFile(dir_.path() + "/photoPW=2PH=1PX=1PY=0.5.png", {}, 1);
+  form_->PrintImageFile(dir_.path() + "/mislabelled.jpg", {}, 1);
   const auto ids = cups_->JobIds("raw");
   ASSERT_EQ(ids.size(), 3u);
   std::vector<std::string> pdfs;
@@ -268,7 +268,7 @@ TEST_F(CanvasJobsCups, UnprintableImagesLeaveNothingQueued) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_THROW(form_->PrintImageFile(Write(c.name, c.bytes), 1), PrinterError);
+    EXPECT_THROW(form_->PrintImageFile(Write(c.name, c.bytes), {}, 1), PrinterError);
     EXPECT_FALSE(printer_->Printing());
   }
   EXPECT_TRUE(cups_->JobIds("raw").empty());

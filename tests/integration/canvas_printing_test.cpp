@@ -405,7 +405,7 @@ TEST_F(CanvasPrinting, PicturesStretchedIntoTheirRectangle) {
   LazyPictureLoader loader;
   const std::string png_path = cups_->Dir() + "/black.png";
   MakeImage(png_path, 40, 20, "png");
-  const auto picture = loader.LoadPicture(png_path);
+  const auto picture = loader.LoadPicture(png_path, {});
   printer_->BeginDoc();
   printer_->GetCanvas().StretchDraw(300, 600, 900, 900, *picture);
   printer_->GetCanvas().StretchDraw(100, 100, 100, 400, *picture);  // empty: nothing drawn
@@ -498,7 +498,7 @@ TEST_F(CanvasPrinting, LargePicturesAreDrawnInBandsThatMeetExactly) {
   for (const auto& [type, alpha] : cases) {
     SCOPED_TRACE(std::string(type) + (alpha ? " with transparency" : " opaque"));
     MakeRowsImage(path, kWidth, height, alpha, type);
-    const auto picture = loader.LoadPicture(path);
+    const auto picture = loader.LoadPicture(path, {});
     ASSERT_EQ(picture->Height(), height);
     printer_->BeginDoc();
     printer_->GetCanvas().StretchDraw(kLeft, kTop, kRight, bottom, *picture);
@@ -532,7 +532,7 @@ TEST_F(CanvasPrinting, LargePicturesAreDrawnInBandsThatMeetExactly) {
 
   // At resolutions where the bands' edges fall inside pixels, one colour shows no line between them.
   MakeImage(path, kWidth, height, "png", 0x808080);
-  const auto grey = loader.LoadPicture(path);
+  const auto grey = loader.LoadPicture(path, {});
   printer_->BeginDoc();
   printer_->GetCanvas().StretchDraw(kLeft, kTop, kRight, bottom, *grey);
   printer_->EndDoc();
@@ -556,7 +556,7 @@ TEST_F(CanvasPrinting, JpegIsEmbeddedUnchanged) {
   LazyPictureLoader loader;
   const std::string jpeg_path = cups_->Dir() + "/photo.jpg";
   const std::string jpeg = MakeImage(jpeg_path, 64, 48, "jpeg", 0x3080c0);
-  const auto picture = loader.LoadPicture(jpeg_path);
+  const auto picture = loader.LoadPicture(jpeg_path, {});
   printer_->BeginDoc();
   printer_->GetCanvas().StretchDraw(0, 0, 640, 480, *picture);
   printer_->NewPage();
@@ -587,7 +587,7 @@ TEST_F(CanvasPrinting, AJpegIsEmbeddedWithoutBeingDecoded) {
   getrusage(RUSAGE_SELF, &usage);
   const long rss_before = usage.ru_maxrss;
   {
-    const auto picture = loader.LoadPicture(path);
+    const auto picture = loader.LoadPicture(path, {});
     EXPECT_EQ(picture->Width(), 16000);
     EXPECT_EQ(picture->Height(), 16000);
     printer_->BeginDoc();
@@ -605,7 +605,7 @@ TEST_F(CanvasPrinting, AJpegIsEmbeddedWithoutBeingDecoded) {
   EXPECT_EQ(images[0].height, 16000);
 
   // A real one looks as it did: its colour fills the rectangle (2 x 1.5 inches at one inch).
-  const auto photo = loader.LoadPicture(cups_->Dir() + "/small.jpg");
+  const auto photo = loader.LoadPicture(cups_->Dir() + "/small.jpg", {});
   printer_->BeginDoc();
   printer_->GetCanvas().StretchDraw(300, 300, 900, 750, *photo);
   printer_->EndDoc();
@@ -690,7 +690,8 @@ TEST_F(CanvasPrinting, LongTextsInAnyScriptAreMeasuredAndPrinted) {
       {"truncated sequence across byte 1024", std::string(512, 'a'), std::string(510, 'a') + "\xe4\xb8zz",
        std::string(1022, 'a') + "\ufffd\ufffdzz"},
       // U+FFFF, U+FDD0 and U+1FFFE: Cairo refused the text and the document with it.
-      {"noncharacters", std::string(512, 'a'), std::string(501, 'a') + "\xef\xbf\xbf\xef\xb7\x90\xf0\x9f\xbf\xbezz",
+      {"noncharacters", std::string(512, 'a'),
+       std::string(501, 'a') + "\xef\xbf\xbf\xef\xb7\x90\xf0\x9f\xbf\xbezz",
        std::string(1013, 'a') + "\ufffd\ufffd\ufffdzz"},
   };
   printer_->SetOrientation(Orientation::kLandscape);
