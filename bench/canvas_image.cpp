@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   try {
     zovk::CupsPrinter printer;
     zovk::LazyPictureLoader loader;
-    const auto picture = loader.LoadPicture(argv[1]);
+    const auto picture = loader.LoadPicture(argv[1], {});
     printer.SetTitle(argv[1]);
     printer.BeginDoc();
     zovk::Canvas& canvas = printer.GetCanvas();

@@ -13,8 +13,8 @@ class CairoCanvasModule : public zovk::CanvasModule {
                                                        int pages_per_pdf) override {
     return std::make_unique<zovk::PdfDocument>(page, title, fd, pages_per_pdf);
   }
-  std::unique_ptr<zovk::Picture> LoadPicture(const std::string& path) override {
-    return zovk::LoadPixbufPicture(path);
+  std::unique_ptr<zovk::Picture> LoadPicture(const std::string& path, std::string_view bytes) override {
+    return zovk::LoadPixbufPicture(path, bytes);
   }
 };
 

@@ -53,7 +53,7 @@ class CanvasModule {
   // most `pages_per_pdf` pages.
   virtual std::unique_ptr<CanvasDocument> CreateDocument(const PageGeometry& page, const std::string& title,
                                                          int fd, int pages_per_pdf) = 0;
-  virtual std::unique_ptr<Picture> LoadPicture(const std::string& path) = 0;
+  virtual std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string_view bytes) = 0;
 };
 
 // The module, loaded on first use and kept for the run; raises PrinterError when it cannot be

@@ -4,8 +4,8 @@
 
 namespace zovk {
 
-std::unique_ptr<Picture> LazyPictureLoader::LoadPicture(const std::string& path) {
-  return LoadedCanvasModule().LoadPicture(path);
+std::unique_ptr<Picture> LazyPictureLoader::LoadPicture(const std::string& path, std::string_view bytes) {
+  return LoadedCanvasModule().LoadPicture(path, bytes);
 }
 
 }  // namespace zovk

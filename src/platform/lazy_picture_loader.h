@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/printer.h"
 
@@ -10,7 +11,7 @@ namespace zovk {
 // Pictures read by the drawing module, which is loaded on the first picture.
 class LazyPictureLoader : public PictureLoader {
  public:
-  std::unique_ptr<Picture> LoadPicture(const std::string& path) override;
+  std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string_view bytes) override;
 };
 
 }  // namespace zovk

@@ -41,7 +41,10 @@ class PictureLoader {
   virtual ~PictureLoader() = default;
   // Raises PrinterError with the reader's message when the file cannot be read or decoded, or
   // when the image is too large to print (decoded size past 1 GiB, a side past 32767 pixels).
-  virtual std::unique_ptr<Picture> LoadPicture(const std::string& path) = 0;
+  // `bytes`: the file's content when the caller holds it in memory for longer than the picture
+  // and every document it is drawn into (a JPEG embedded as it is then points at them rather
+  // than at a copy); empty: the file is read from `path`.
+  virtual std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string_view bytes) = 0;
 };
 
 // Drawing surface of one document, in device units of the printer's resolution with (0,0) at the
@@ -102,7 +105,8 @@ class Printer {
   // --- documents
   virtual void BeginDoc() = 0;
   virtual void NewPage() = 0;
-  // Hands the finished document to the spooler; raises PrinterError when that fails.
+  // Hands the finished document to the spooler; raises PrinterError when that fails. The
+  // document is over either way: nothing drawn into it is held afterwards.
   virtual void EndDoc() = 0;
   // Discards the document in progress; nothing reaches the spooler.
   virtual void Abort() = 0;

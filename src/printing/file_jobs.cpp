@@ -58,10 +58,10 @@ void UnpackWithinBudget(JobFiles& files, const std::string& archive, const std::
 
 }  // namespace
 
-void JobPrinter::PrintFileByExtension(const std::string& path, int copies) {
+void JobPrinter::PrintFileByExtension(const std::string& path, std::string_view bytes, int copies) {
   const std::string ext = LowerFileExtension(path);
   if (IsImageExtension(ext)) {
-    PrintImageFile(path, copies);
+    PrintImageFile(path, bytes, copies);
   } else if (IsTextJobExtension(ext)) {
     PrintTextFile(path, copies);
   } else if (IsPdfJobExtension(ext)) {
@@ -80,8 +80,9 @@ void JobPrinter::PrintSingleFile(std::string_view content) {
   }
   const CopiesOption option = ApplyCopiesOption(parts->name);
   const std::string path = files_.SaveBytesToTempFile(CleanSingleFileName(option.name), parts->data);
-  // A "_PRINT_TO_" in a single file's name means nothing: the record chose the printer.
-  PrintFileByExtension(path, option.copies);
+  // A "_PRINT_TO_" in a single file's name means nothing: the record chose the printer. Its bytes
+  // outlive the call and every document it prints: a picture may use them, not a second copy.
+  PrintFileByExtension(path, parts->data, option.copies);
 }
 
 void JobPrinter::PrintFileGroup(std::string_view content) {
@@ -104,7 +105,7 @@ void JobPrinter::PrintFileGroup(std::string_view content) {
         return;
       }
     }
-    PrintFileByExtension(path, working.copies);
+    PrintFileByExtension(path, {}, working.copies);  // unpacked: nothing of it is in memory
   }
 }
 

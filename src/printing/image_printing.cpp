@@ -1,6 +1,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "printing/file_name_options.h"
 #include "printing/image_options.h"
@@ -9,13 +10,13 @@
 
 namespace zovk {
 
-void JobPrinter::PrintImageFile(const std::string& path, int copies) {
+void JobPrinter::PrintImageFile(const std::string& path, std::string_view bytes, int copies) {
   // CUPS would refuse the count only after the page was drawn.
   if (const std::optional<std::string> refusal = TooManyCopiesMessage(copies)) {
     ShowError(*refusal);
     return;
   }
-  const std::unique_ptr<Picture> picture = pictures_.LoadPicture(path);
+  const std::unique_ptr<Picture> picture = pictures_.LoadPicture(path, bytes);
   const int width = picture->Width();
   const int height = picture->Height();
   const std::string name(FileNamePart(path));

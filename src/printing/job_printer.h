@@ -37,9 +37,11 @@ class JobPrinter {
   void PrintPdfFile(const std::string& path, int copies);  // pdf_jobs.cpp
 
   // Selects `JobPaperName` on the current printer, by its name or its PageSize choice keyword.
-  void SetPaperSizeByName();                                 // paper_selection.cpp
-  void PrintImageFile(const std::string& path, int copies);  // image_printing.cpp
-  void PrintTextFile(const std::string& path, int copies);   // text_jobs.cpp
+  void SetPaperSizeByName();  // paper_selection.cpp
+  // `bytes`: the file's content when the caller holds it in memory until the call returns (no
+  // document outlives the call); empty: the file is read.
+  void PrintImageFile(const std::string& path, std::string_view bytes, int copies);  // image_printing.cpp
+  void PrintTextFile(const std::string& path, int copies);                           // text_jobs.cpp
 
   // Job state: lives for the whole run, never reset between jobs.
   std::string JobTrayName;
@@ -49,8 +51,8 @@ class JobPrinter {
  private:
   void Close() { run_.Terminate(); }
   void ShowError(const std::string& text);
-  // Hands a job file to the printing path its extension selects.
-  void PrintFileByExtension(const std::string& path, int copies);  // file_jobs.cpp
+  // Hands a job file to the printing path its extension selects; `bytes` as for PrintImageFile.
+  void PrintFileByExtension(const std::string& path, std::string_view bytes, int copies);  // file_jobs.cpp
 
   Ui& ui_;
   Printer& printer_;

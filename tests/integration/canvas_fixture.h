@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -153,6 +154,15 @@ struct RenderedPage {
            static_cast<unsigned char>(rgb[at + 2]);
   }
 };
+
+// Each channel of the two 0xRRGGBB colours within `tolerance`.
+inline bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int shift : {16, 8, 0}) {
+    if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > tolerance)
+      return false;
+  }
+  return true;
+}
 
 inline RenderedPage RenderPage(const std::string& pdf_path, int page, int dpi) {
   const std::string out = pdf_path + ".colour";

@@ -254,9 +254,9 @@ TEST_F(CanvasJobsCups, ImagesFittedOrPlacedByTheirNames) {
   MakeImage(dir_.path() + "/photoPW=2PH=1PX=1PY=0.5.png", 40, 20, "png");
   // PNG content under a JPEG name: the reader goes by the content.
   MakeImage(dir_.path() + "/mislabelled.jpg", 40, 20, "png");
-  form_->PrintImageFile(dir_.path() + "/fit.png", 1);
-  form_->PrintImageFile(dir_.path() + "/photoPW=2PH=1PX=1PY=0.5.png", 1);
-  form_->PrintImageFile(dir_.path() + "/mislabelled.jpg", 1);
+  form_->PrintImageFile(dir_.path() + "/fit.png", {}, 1);
+  form_->PrintImageFile(dir_.path() + "/photoPW=2PH=1PX=1PY=0.5.png", {}, 1);
+  form_->PrintImageFile(dir_.path() + "/mislabelled.jpg", {}, 1);
   const auto ids = cups_->JobIds("raw");
   ASSERT_EQ(ids.size(), 3u);
   std::vector<std::string> pdfs;
@@ -290,6 +290,86 @@ TEST_F(CanvasJobsCups, ImagesFittedOrPlacedByTheirNames) {
   EXPECT_EQ(PdfInfo(pdfs[2], "Title"), "mislabelled.jpg");
 }
 
+// The printer object on CUPS, whose canvas fails right after it drew a picture into the document.
+class FailingAfterDrawingPrinter : public CupsPrinter {
+ public:
+  Canvas& GetCanvas() override {
+    canvas_.real = &CupsPrinter::GetCanvas();
+    return canvas_;
+  }
+
+ private:
+  struct FailingCanvas : Canvas {
+    void SetFont(const CanvasFont& font) override { real->SetFont(font); }
+    const CanvasFont& Font() const override { return real->Font(); }
+    int TextWidth(std::string_view text) override { return real->TextWidth(text); }
+    int TextHeight(std::string_view text) override { return real->TextHeight(text); }
+    void TextOut(int x, int y, std::string_view text) override { real->TextOut(x, y, text); }
+    void StretchDraw(int left, int top, int right, int bottom, const Picture& picture) override {
+      real->StretchDraw(left, top, right, bottom, picture);
+      throw PrinterError("failed after drawing");
+    }
+    Canvas* real = nullptr;
+  } canvas_;
+};
+
+// A single JPEG file's document embeds the record's own bytes: none may be left to read them
+// once the job is over and its container freed (AddressSanitizer builds see any such read).
+TEST_F(CanvasJobsCups, NoDocumentOfASingleJpegOutlivesItsRecord) {
+  const std::string jpeg = MakeImage(dir_.path() + "/made.jpg", 64, 48, "jpeg", 0x3080c0);
+  FailingAfterDrawingPrinter failing;
+  JobPrinter failing_form(fp_.ui, failing, pictures_, fp_.sockets, processes_, fp_.run, fp_.files);
+  const struct {
+    const char* what;
+    CupsPrinter& printer;
+    JobPrinter& form;
+    bool refuse;        // the queue refuses jobs: the document's hand-over fails
+    const char* error;  // empty: printed
+    size_t jobs;        // on the queue afterwards
+  } cases[] = {
+      {"printed", *printer_, *form_, false, "", 1},
+      // The begun document still goes out, with the picture drawn.
+      {"drawing fails", failing, failing_form, false, "failed after drawing", 2},
+      {"hand-over fails", *printer_, *form_, true, "not accepting jobs", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.refuse) CupsSandbox::ToolOrThrow({"cupsreject", "raw"});
+    auto record = std::make_unique<std::string>("zovPF:photo.jpg|" + jpeg);
+    std::string error;
+    try {
+      c.form.PrintSingleFile(*record);
+    } catch (const PrinterError& e) {
+      error = e.what();
+    }
+    record.reset();
+    if (*c.error == '\0') {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    EXPECT_FALSE(c.printer.Printing());
+    // Ending a document left behind writes the freed bytes, which AddressSanitizer reports (one
+    // dropped unfinished writes nothing, so only Cairo's own unchecked code would read them).
+    if (c.printer.Printing()) c.printer.EndDoc();
+    EXPECT_EQ(cups_->JobIds("raw").size(), c.jobs);
+  }
+  CupsSandbox::ToolOrThrow({"cupsaccept", "raw"});
+  for (const int id : cups_->JobIds("raw")) {
+    EXPECT_NE(ReadFile(Document(id)).find(jpeg), std::string::npos) << "job " << id;
+  }
+
+  // The next record of the same name prints its own picture, nothing of the freed one.
+  const std::string next = MakeImage(dir_.path() + "/next.jpg", 32, 32, "jpeg", 0xc04020);
+  form_->PrintSingleFile("zovPF:photo.jpg|" + next);
+  const std::string pdf = Document(cups_->JobIds("raw").back());
+  EXPECT_NE(ReadFile(pdf).find(next), std::string::npos);
+  const RenderedPage page = RenderPage(pdf, 1, 36);
+  EXPECT_TRUE(Near(page.Pixel(page.width / 2, page.width / 4), 0xc04020, 8))
+      << std::hex << page.Pixel(page.width / 2, page.width / 4);
+  EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(CanvasJobsCups, UnprintableImagesLeaveNothingQueued) {
   const std::string png = MakeImage(dir_.path() + "/made.png", 40, 20, "png");
   const struct {
@@ -303,7 +383,7 @@ TEST_F(CanvasJobsCups, UnprintableImagesLeaveNothingQueued) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_THROW(form_->PrintImageFile(Write(c.name, c.bytes), 1), PrinterError);
+    EXPECT_THROW(form_->PrintImageFile(Write(c.name, c.bytes), {}, 1), PrinterError);
     EXPECT_FALSE(printer_->Printing());
   }
   EXPECT_TRUE(cups_->JobIds("raw").empty());

@@ -11,6 +11,7 @@
 
 #include "integration/canvas_fixture.h"
 #include "platform/canvas/picture_bands.h"
+#include "platform/canvas/pixbuf_picture.h"
 #include "platform/cups_printer.h"
 #include "platform/lazy_picture_loader.h"
 #include "platform/temp_files.h"
@@ -312,7 +313,7 @@ TEST_F(CanvasPrinting, ALongDocumentGoesOutAsSeveralPdfsOfOneJob) {
   LazyPictureLoader loader;
   const std::string png_path = cups_->Dir() + "/black.png";
   MakeImage(png_path, 40, 20, "png");
-  const auto picture = loader.LoadPicture(png_path);
+  const auto picture = loader.LoadPicture(png_path, {});
   struct Case {
     int pages;
     bool new_page_after_the_last;  // a page begun and never drawn on is no page
@@ -478,7 +479,7 @@ TEST_F(CanvasPrinting, PicturesStretchedIntoTheirRectangle) {
   LazyPictureLoader loader;
   const std::string png_path = cups_->Dir() + "/black.png";
   MakeImage(png_path, 40, 20, "png");
-  const auto picture = loader.LoadPicture(png_path);
+  const auto picture = loader.LoadPicture(png_path, {});
   printer_->BeginDoc();
   printer_->GetCanvas().StretchDraw(300, 600, 900, 900, *picture);
   printer_->GetCanvas().StretchDraw(100, 100, 100, 400, *picture);  // empty: nothing drawn
@@ -543,14 +544,6 @@ std::uint32_t OverWhite(RowColour c) {
   return out;
 }
 
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
-  for (int shift : {16, 8, 0}) {
-    if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) > tolerance)
-      return false;
-  }
-  return true;
-}
-
 TEST_F(CanvasPrinting, LargePicturesAreDrawnInBandsThatMeetExactly) {
   // The widest picture taken, a little over two bands high, into a rectangle of one unit a row
   // (raw queue: 300 dpi, the sheet's corner is the origin).
@@ -571,7 +564,7 @@ TEST_F(CanvasPrinting, LargePicturesAreDrawnInBandsThatMeetExactly) {
   for (const auto& [type, alpha] : cases) {
     SCOPED_TRACE(std::string(type) + (alpha ? " with transparency" : " opaque"));
     MakeRowsImage(path, kWidth, height, alpha, type);
-    const auto picture = loader.LoadPicture(path);
+    const auto picture = loader.LoadPicture(path, {});
     ASSERT_EQ(picture->Height(), height);
     printer_->BeginDoc();
     printer_->GetCanvas().StretchDraw(kLeft, kTop, kRight, bottom, *picture);
@@ -605,7 +598,7 @@ TEST_F(CanvasPrinting, LargePicturesAreDrawnInBandsThatMeetExactly) {
 
   // At resolutions where the bands' edges fall inside pixels, one colour shows no line between them.
   MakeImage(path, kWidth, height, "png", 0x808080);
-  const auto grey = loader.LoadPicture(path);
+  const auto grey = loader.LoadPicture(path, {});
   printer_->BeginDoc();
   printer_->GetCanvas().StretchDraw(kLeft, kTop, kRight, bottom, *grey);
   printer_->EndDoc();
@@ -629,7 +622,7 @@ TEST_F(CanvasPrinting, JpegIsEmbeddedUnchanged) {
   LazyPictureLoader loader;
   const std::string jpeg_path = cups_->Dir() + "/photo.jpg";
   const std::string jpeg = MakeImage(jpeg_path, 64, 48, "jpeg", 0x3080c0);
-  const auto picture = loader.LoadPicture(jpeg_path);
+  const auto picture = loader.LoadPicture(jpeg_path, {});
   printer_->BeginDoc();
   printer_->GetCanvas().StretchDraw(0, 0, 640, 480, *picture);
   printer_->NewPage();
@@ -660,7 +653,7 @@ TEST_F(CanvasPrinting, AJpegIsEmbeddedWithoutBeingDecoded) {
   getrusage(RUSAGE_SELF, &usage);
   const long rss_before = usage.ru_maxrss;
   {
-    const auto picture = loader.LoadPicture(path);
+    const auto picture = loader.LoadPicture(path, {});
     EXPECT_EQ(picture->Width(), 16000);
     EXPECT_EQ(picture->Height(), 16000);
     printer_->BeginDoc();
@@ -678,7 +671,7 @@ TEST_F(CanvasPrinting, AJpegIsEmbeddedWithoutBeingDecoded) {
   EXPECT_EQ(images[0].height, 16000);
 
   // A real one looks as it did: its colour fills the rectangle (2 x 1.5 inches at one inch).
-  const auto photo = loader.LoadPicture(cups_->Dir() + "/small.jpg");
+  const auto photo = loader.LoadPicture(cups_->Dir() + "/small.jpg", {});
   printer_->BeginDoc();
   printer_->GetCanvas().StretchDraw(300, 300, 900, 750, *photo);
   printer_->EndDoc();
@@ -687,6 +680,95 @@ TEST_F(CanvasPrinting, AJpegIsEmbeddedWithoutBeingDecoded) {
   EXPECT_NEAR(box.top, 72, 1);
   EXPECT_NEAR(box.right, 216, 1);
   EXPECT_NEAR(box.bottom, 180, 1);
+}
+
+// A CMYK JPEG (Adobe's inverted coding) of one flat colour, which a PDF cannot embed as it is:
+// every coefficient 0, so every sample is 128, with Huffman tables of a single one-bit code.
+std::string CmykJpeg(int width, int height) {
+  const auto u16 = [](int v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xff)}; };
+  const auto segment = [&u16](char marker, const std::string& body) {
+    return std::string{'\xFF', marker} + u16(static_cast<int>(body.size()) + 2) + body;
+  };
+  std::string frame_components, scan_components;
+  for (char c = 1; c <= 4; ++c) {
+    frame_components += std::string{c, '\x11', '\0'};
+    scan_components += std::string{c, '\0'};
+  }
+  const std::string one_code = '\x01' + std::string(16, '\0');  // one code of 1 bit, for symbol 0
+  const auto mcus = static_cast<size_t>(((width + 7) / 8) * ((height + 7) / 8));
+  return std::string("\xFF\xD8", 2) + segment('\xEE', std::string("Adobe\0\x64\0\0\0\0\0", 12)) +
+         segment('\xDB', '\0' + std::string(64, '\x01')) +
+         segment('\xC0', '\x08' + u16(height) + u16(width) + '\x04' + frame_components) +
+         segment('\xC4', '\x00' + one_code) +  // DC: a difference of 0
+         segment('\xC4', '\x10' + one_code) +  // AC: end of block
+         segment('\xDA', '\x04' + scan_components + std::string("\0\x3F\0", 3)) +
+         std::string(mcus, '\0') +  // four blocks of "0" (DC) "0" (end of block) a unit: a byte
+         std::string("\xFF\xD9", 2);
+}
+
+// The JPEG data of a picture's only surface, as Cairo holds it.
+std::string_view JpegDataOf(const Picture& picture) {
+  const auto& bands = static_cast<const PixbufPicture&>(picture).Bands();
+  if (bands.size() != 1) return {};
+  const unsigned char* data = nullptr;
+  unsigned long length = 0;
+  cairo_surface_get_mime_data(bands.front().get(), CAIRO_MIME_TYPE_JPEG, &data, &length);
+  return {reinterpret_cast<const char*>(data), length};
+}
+
+TEST_F(CanvasPrinting, AJpegGivenWithItsBytesCarriesThemAndOtherPicturesAreDecoded) {
+  // The bytes in a buffer of their own, as a downloaded job holds them: the picture points at
+  // them, and the PDF embeds them byte for byte (2 x 1.5 inches at one inch, 300 dpi).
+  LazyPictureLoader loader;
+  const std::string path = cups_->Dir() + "/photo.jpg";
+  const std::string held = MakeImage(path, 64, 48, "jpeg", 0x3080c0);
+  const auto photo = loader.LoadPicture(path, held);
+  EXPECT_EQ(JpegDataOf(*photo).data(), held.data()) << "the caller's bytes, not a copy";
+  EXPECT_EQ(JpegDataOf(*photo).size(), held.size());
+  printer_->BeginDoc();
+  printer_->GetCanvas().StretchDraw(300, 300, 900, 750, *photo);
+  printer_->EndDoc();
+  std::string pdf = LastDocument("raw", "held");
+  EXPECT_NE(ReadFile(pdf).find(held), std::string::npos);
+  auto images = PdfImages(pdf);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].encoding, "jpeg");
+  EXPECT_EQ(images[0].width, 64);
+  RenderedPage page = RenderPage(pdf, 1, 72);
+  EXPECT_TRUE(Near(page.Pixel(144, 126), 0x3080c0, 8)) << std::hex << page.Pixel(144, 126);
+  EXPECT_EQ(page.Pixel(60, 126), 0xffffffu);
+  EXPECT_EQ(page.Pixel(144, 190), 0xffffffu);
+
+  // A JPEG that must be decoded and a PNG go on from their files, given bytes or not.
+  const struct {
+    const char* name;
+    std::string bytes;
+  } decoded[] = {
+      {"cmyk.jpg", CmykJpeg(40, 24)},
+      {"grey.png", MakeImage(cups_->Dir() + "/made.png", 40, 24, "png", 0x404040)},
+  };
+  for (const auto& c : decoded) {
+    SCOPED_TRACE(c.name);
+    const std::string file = cups_->Dir() + "/" + c.name;
+    WriteFile(file, c.bytes);
+    const std::string bytes = c.bytes;
+    const auto picture = loader.LoadPicture(file, bytes);
+    EXPECT_EQ(picture->Width(), 40);
+    EXPECT_EQ(picture->Height(), 24);
+    EXPECT_EQ(JpegDataOf(*picture).data(), nullptr);
+    printer_->BeginDoc();
+    printer_->GetCanvas().StretchDraw(300, 300, 700, 540, *picture);
+    printer_->EndDoc();
+    pdf = LastDocument("raw", c.name);
+    images = PdfImages(pdf);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_NE(images[0].encoding, "jpeg");
+    EXPECT_EQ(images[0].width, 40);
+    EXPECT_EQ(images[0].height, 24);
+    page = RenderPage(pdf, 1, 72);
+    EXPECT_TRUE(Near(page.Pixel(120, 100), 0x404040, 2)) << std::hex << page.Pixel(120, 100);
+    EXPECT_EQ(page.Pixel(60, 100), 0xffffffu);
+  }
 }
 
 TEST_F(CanvasPrinting, TextKeepsItsSizeInPointsAtAnyResolution) {
@@ -763,7 +845,8 @@ TEST_F(CanvasPrinting, LongTextsInAnyScriptAreMeasuredAndPrinted) {
       {"truncated sequence across byte 1024", std::string(512, 'a'), std::string(510, 'a') + "\xe4\xb8zz",
        std::string(1022, 'a') + "\ufffd\ufffdzz"},
       // U+FFFF, U+FDD0 and U+1FFFE: Cairo refused the text and the document with it.
-      {"noncharacters", std::string(512, 'a'), std::string(501, 'a') + "\xef\xbf\xbf\xef\xb7\x90\xf0\x9f\xbf\xbezz",
+      {"noncharacters", std::string(512, 'a'),
+       std::string(501, 'a') + "\xef\xbf\xbf\xef\xb7\x90\xf0\x9f\xbf\xbezz",
        std::string(1013, 'a') + "\ufffd\ufffd\ufffdzz"},
   };
   printer_->SetOrientation(Orientation::kLandscape);

@@ -91,6 +91,14 @@ TEST_F(FileGroups, EveryTopLevelNameInOrderWithItsOptions) {
   EXPECT_FALSE(fp.run.Terminating());
 }
 
+TEST_F(FileGroups, ImagesAreReadFromTheirUnpackedFiles) {
+  // The fake loader knows no picture of that path: it raises once it has seen the call.
+  EXPECT_THROW(form.PrintFileGroup(Group({File("photo.jpg", "JPEG bytes")})), PrinterError);
+  EXPECT_EQ(fp.pictures.loads, std::vector<std::string>{GroupDir() + "/photo.jpg"});
+  ASSERT_EQ(fp.pictures.bytes.size(), 1u);
+  EXPECT_TRUE(fp.pictures.bytes[0].empty()) << "nothing of a group is in memory";
+}
+
 TEST_F(FileGroups, PrinterChoiceStaysForTheFollowingNames) {
   fp.printer = FakePrinter({"Office Laser", "srv\\hp", "Lab"});
   fp.printer.SetPrinterIndex(2);

@@ -29,7 +29,7 @@ class PictureLoading : public ::testing::Test {
   // The loader's error text for the file, or "(loaded)".
   std::string ErrorOf(const std::string& path) {
     try {
-      loader_.LoadPicture(path);
+      loader_.LoadPicture(path, {});
       return "(loaded)";
     } catch (const PrinterError& e) {
       return e.what();
@@ -69,7 +69,7 @@ TEST_F(PictureLoading, EveryPrintedFormatByItsContent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto picture = loader_.LoadPicture(Write(c.name, c.bytes));
+    const auto picture = loader_.LoadPicture(Write(c.name, c.bytes), {});
     EXPECT_EQ(picture->Width(), c.width);
     EXPECT_EQ(picture->Height(), c.height);
   }
@@ -122,7 +122,7 @@ TEST_F(PictureLoading, TooLargeImagesAreRefusedFromTheHeaderBeforeDecoding) {
   // Decoding 20000 x 20000 would have taken over a gigabyte.
   EXPECT_LT(MaxRssKb() - rss_before, 100 * 1024);
 
-  const auto wide = loader_.LoadPicture(Write("wide.png", MakeImage(Path("w.png"), 32767, 1, "png")));
+  const auto wide = loader_.LoadPicture(Write("wide.png", MakeImage(Path("w.png"), 32767, 1, "png")), {});
   EXPECT_EQ(wide->Width(), 32767) << "the largest side taken";
 }
 

@@ -213,6 +213,42 @@ TEST_F(PrintRoad, TextAndImageJobsDrawnOnTheCanvas) {
   EXPECT_EQ(images[0].x_ppi, 20) << "40 pixels stretched over 2 inches";
 }
 
+// A JPEG record is embedded from the downloaded container as it is, once a record in a group and
+// once alone; the job file beside it holds the same bytes.
+TEST_F(PrintRoad, JpegRecordsAreEmbeddedByteForByte) {
+  ZOVK_REQUIRE_TOOLS("pdfimages", "pdftoppm");
+  const std::string blue = MakeImage(temp_->path() + "/blue.jpg", 64, 48, "jpeg", 0x3080c0);
+  const std::string red = MakeImage(temp_->path() + "/red.jpg", 48, 64, "jpeg", 0xc04020);
+  app_->SetAnswer("/group", {.body = JobGroupContainer({JobRecordBytes("zovPF:blue.jpg|" + blue, 0),
+                                                        JobRecordBytes("zovPF:red.jpg|" + red, 0)})});
+  app_->SetAnswer("/single", {.body = SingleJobContainer(JobRecordBytes("zovPF:alone.jpg|" + blue, 0))});
+  EXPECT_EQ(RunJob("/group"), 0);
+  EXPECT_EQ(ReadFile(RunDirectory() + "/red.jpg"), red);
+  std::filesystem::remove_all(RunDirectory());
+  EXPECT_EQ(RunJob("/single"), 0);
+  EXPECT_EQ(ReadFile(RunDirectory() + "/alone.jpg"), blue);
+
+  const struct {
+    const std::string& jpeg;
+    std::uint32_t colour;
+  } expected[] = {{blue, 0x3080c0}, {red, 0xc04020}, {blue, 0x3080c0}};
+  const auto ids = cups_->JobIds("capture");
+  ASSERT_EQ(ids.size(), 3u);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    SCOPED_TRACE("job " + std::to_string(ids[i]));
+    const std::string pdf = temp_->path() + "/job" + std::to_string(i) + ".pdf";
+    WriteFile(pdf, cups_->WaitForCapture("capture", ids[i]).bytes);
+    EXPECT_NE(ReadFile(pdf).find(expected[i].jpeg), std::string::npos);
+    const auto images = PdfImages(pdf);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].encoding, "jpeg");
+    // Fitted to the page's width from its top-left corner.
+    const RenderedPage page = RenderPage(pdf, 1, 36);
+    EXPECT_TRUE(Near(page.Pixel(page.width / 2, page.width / 4), expected[i].colour, 8))
+        << std::hex << page.Pixel(page.width / 2, page.width / 4);
+  }
+}
+
 // The record's tray and paper and the PDF job's page ranges reach CUPS as values only: the job is
 // not held, renamed, bannered, laid out 4-up, multiplied or raised in priority.
 TEST_F(PrintRoad, PageTextsInAPdfJobStayValues) {

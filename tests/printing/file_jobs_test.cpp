@@ -109,6 +109,17 @@ TEST_F(FileJobs, SingleFileWrittenCleanedAndDispatchedByExtension) {
   EXPECT_TRUE(fp.printer.selections.empty());  // a single file never selects a printer itself
 }
 
+TEST_F(FileJobs, AnImageIsGivenTheRecordsOwnBytesBesideItsJobFile) {
+  const std::string content = Single("photoPFC=2.jpg", "JPEG|bytes");
+  fp.pictures.sizes[Temp("photo.jpg")] = {4, 2};
+  form.PrintSingleFile(content);
+  EXPECT_EQ(fp.pictures.loads, std::vector<std::string>{Temp("photo.jpg")});
+  ASSERT_EQ(fp.pictures.bytes.size(), 1u);
+  EXPECT_EQ(fp.pictures.bytes[0].data(), content.data() + content.find('|') + 1) << "a view, not a copy";
+  EXPECT_EQ(fp.pictures.bytes[0], "JPEG|bytes");
+  EXPECT_EQ(ReadFile(Temp("photo.jpg")), "JPEG|bytes");
+}
+
 TEST_F(FileJobs, SingleFileIsOwnerOnlyAndNeverWrittenThroughALink) {
   form.PrintSingleFile(Single("a.txt", "x"));
   struct stat st {};

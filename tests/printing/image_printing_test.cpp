@@ -32,7 +32,7 @@ TEST_F(ImagePrinting, FittedToThePageWithTheDocumentSettingsInOrder) {
   form.JobTrayName = "Tray 2";
   form.JobPaperName = "A4";
   fp.printer.papers = {"Letter", "A4"};
-  form.PrintImageFile(Image("photo.png", 400, 200), 2);
+  form.PrintImageFile(Image("photo.png", 400, 200), {}, 2);
   EXPECT_EQ(fp.printer.events, (Events{"Title photo.png", "Copies 2", "Bin Tray 2", "Paper A4", "BeginDoc",
                                        "Stretch 0,0,2400,1200 400x200", "EndDoc"}));
   EXPECT_TRUE(fp.ui.messages.empty());
@@ -40,7 +40,7 @@ TEST_F(ImagePrinting, FittedToThePageWithTheDocumentSettingsInOrder) {
 
 // CUPS refuses more than 9999 copies only when the drawn document is handed over.
 TEST_F(ImagePrinting, CopiesPastTheLimitAreRefusedBeforeAnythingIsDrawn) {
-  form.PrintImageFile(Image("big.png", 400, 200), 10000);
+  form.PrintImageFile(Image("big.png", 400, 200), {}, 10000);
   EXPECT_TRUE(fp.printer.events.empty());
   EXPECT_TRUE(fp.pictures.loads.empty());
   EXPECT_EQ(MessageTexts(),
@@ -49,7 +49,7 @@ TEST_F(ImagePrinting, CopiesPastTheLimitAreRefusedBeforeAnythingIsDrawn) {
   EXPECT_FALSE(fp.run.Terminating());
 
   fp.ui.messages.clear();
-  form.PrintImageFile(Image("most.png", 400, 200), 9999);
+  form.PrintImageFile(Image("most.png", 400, 200), {}, 9999);
   EXPECT_EQ(fp.printer.events,
             (Events{"Title most.png", "Copies 9999", "BeginDoc", "Stretch 0,0,2400,1200 400x200", "EndDoc"}));
   EXPECT_TRUE(fp.ui.messages.empty());
@@ -70,33 +70,33 @@ TEST_F(ImagePrinting, RectanglesFromTheFileName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fp.printer.events.clear();
-    form.PrintImageFile(Image(c.name, c.w, c.h), 1);
+    form.PrintImageFile(Image(c.name, c.w, c.h), {}, 1);
     EXPECT_EQ(fp.printer.events,
               (Events{std::string("Title ") + c.name, "Copies 1", "BeginDoc", c.stretch, "EndDoc"}));
   }
 }
 
 TEST_F(ImagePrinting, OrientationFromTheFileNameStaysForLaterImages) {
-  form.PrintImageFile(Image("wide PO=L.bmp", 300, 200), 1);
+  form.PrintImageFile(Image("wide PO=L.bmp", 300, 200), {}, 1);
   EXPECT_EQ(fp.printer.events, (Events{"Title wide PO=L.bmp", "Copies 1", "Landscape", "BeginDoc",
                                        "Stretch 0,0,3000,2000 300x200", "EndDoc"}));
   fp.printer.events.clear();
-  form.PrintImageFile(Image("PO=l.png", 300, 200), 1);  // lower case: unchanged, still landscape
+  form.PrintImageFile(Image("PO=l.png", 300, 200), {}, 1);  // lower case: unchanged, still landscape
   EXPECT_EQ(fp.printer.events[2], "BeginDoc");
   EXPECT_EQ(fp.printer.events[3], "Stretch 0,0,3000,2000 300x200");
   fp.printer.events.clear();
-  form.PrintImageFile(Image("xPO=P.png", 300, 200), 1);
+  form.PrintImageFile(Image("xPO=P.png", 300, 200), {}, 1);
   EXPECT_EQ(fp.printer.events[2], "Portrait");
 }
 
 TEST_F(ImagePrinting, FittedSizesRoundHalvesToEven) {
   fp.printer.page_width = 5;
   fp.printer.page_height = 1000;
-  form.PrintImageFile(Image("half.png", 2, 1), 1);  // 5 x 2.5
+  form.PrintImageFile(Image("half.png", 2, 1), {}, 1);  // 5 x 2.5
   EXPECT_EQ(fp.printer.events[3], "Stretch 0,0,5,2 2x1");
   fp.printer.page_width = 7;
   fp.printer.events.clear();
-  form.PrintImageFile(Image("half.png", 2, 1), 1);  // 7 x 3.5
+  form.PrintImageFile(Image("half.png", 2, 1), {}, 1);  // 7 x 3.5
   EXPECT_EQ(fp.printer.events[3], "Stretch 0,0,7,4 2x1");
 }
 
@@ -104,14 +104,15 @@ TEST_F(ImagePrinting, ErrorsBeforeTheDocumentLeaveThePrinterUntouched) {
   const std::string empty = Image("empty.png", 0, 0);
   const std::string flat = Image("flat.png", 5, 0);
   try {
-    form.PrintImageFile(empty, 1);
+    form.PrintImageFile(empty, {}, 1);
     FAIL() << "no error";
   } catch (const PrinterError& e) {
     EXPECT_STREQ(e.what(), "The image \"empty.png\" has no pixels (0x0)");
   }
-  EXPECT_THROW(form.PrintImageFile(flat, 1), PrinterError);
-  EXPECT_THROW(form.PrintImageFile(temp_dir_ + "/unreadable.png", 1), PrinterError);  // the loader refuses
-  EXPECT_THROW(form.PrintImageFile(Image("PW=99999999PH=1.png", 4, 4), 1), ConvertError);
+  EXPECT_THROW(form.PrintImageFile(flat, {}, 1), PrinterError);
+  EXPECT_THROW(form.PrintImageFile(temp_dir_ + "/unreadable.png", {}, 1),
+               PrinterError);  // the loader refuses
+  EXPECT_THROW(form.PrintImageFile(Image("PW=99999999PH=1.png", 4, 4), {}, 1), ConvertError);
   EXPECT_TRUE(fp.printer.events.empty());
   EXPECT_TRUE(fp.ui.messages.empty());
 }
@@ -130,7 +131,7 @@ class FailingPicture : public Picture {
 };
 class FailingLoader : public PictureLoader {
  public:
-  std::unique_ptr<Picture> LoadPicture(const std::string&) override {
+  std::unique_ptr<Picture> LoadPicture(const std::string&, std::string_view) override {
     return std::make_unique<FailingPicture>();
   }
 };
@@ -139,7 +140,7 @@ TEST_F(ImagePrinting, ADrawingErrorStillEndsTheDocumentThenPassesOn) {
   FailingLoader loader;
   JobPrinter f(fp.ui, fp.printer, loader, fp.sockets, fp.processes, fp.run, fp.files);
   try {
-    f.PrintImageFile(temp_dir_ + "/x.png", 1);
+    f.PrintImageFile(temp_dir_ + "/x.png", {}, 1);
     FAIL() << "no error";
   } catch (const PrinterError& e) {
     EXPECT_STREQ(e.what(), "drawing failed");
@@ -150,7 +151,7 @@ TEST_F(ImagePrinting, ADrawingErrorStillEndsTheDocumentThenPassesOn) {
 
 TEST_F(ImagePrinting, FailedHandOverIsPassedOn) {
   fp.printer.fail_end_doc = "Unable to queue the document";
-  EXPECT_THROW(form.PrintImageFile(Image("a.png", 10, 10), 1), PrinterError);
+  EXPECT_THROW(form.PrintImageFile(Image("a.png", 10, 10), {}, 1), PrinterError);
   EXPECT_FALSE(fp.printer.Printing());
 }
 
@@ -158,7 +159,7 @@ TEST_F(ImagePrinting, AnUnknownPaperIsReportedAndTheImageStillPrints) {
   form.JobPaperName = "A5";
   fp.processes.outputs[FakeProcessRunner::Join({"lpoptions", "-p", "Office_Laser", "-l"})] = {
       "PageSize/Size: Letter A4"};
-  form.PrintImageFile(Image("a.png", 10, 10), 1);
+  form.PrintImageFile(Image("a.png", 10, 10), {}, 1);
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{
                 "Printer Name: \"Office Laser\" - Error: Paper Size Name \"A5\" not supported."});

@@ -112,16 +112,19 @@ class FakePicture : public Picture {
 };
 
 // Pictures by path: sizes scripted in `sizes`; any other path raises like an unreadable file.
+// `bytes` keeps the views given, valid as long as the caller's bytes are.
 class FakePictureLoader : public PictureLoader {
  public:
-  std::unique_ptr<Picture> LoadPicture(const std::string& path) override {
+  std::unique_ptr<Picture> LoadPicture(const std::string& path, std::string_view given) override {
     loads.push_back(path);
+    bytes.push_back(given);
     const auto it = sizes.find(path);
     if (it == sizes.end()) throw PrinterError("Failed to load image \u201c" + path + "\u201d");
     return std::make_unique<FakePicture>(it->second.first, it->second.second);
   }
   std::map<std::string, std::pair<int, int>> sizes;
   std::vector<std::string> loads;
+  std::vector<std::string_view> bytes;
 };
 
 // The printer object as a recorder: selections, settings and document events in one log.

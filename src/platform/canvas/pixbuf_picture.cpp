@@ -34,19 +34,20 @@ CairoSurfacePtr NewSurface(cairo_format_t format, int width, int height) {
   return surface;
 }
 
-// One opaque pixel with the file as its JPEG data: a PDF embeds the file at the size its header
-// gives, and nothing decodes it. A surface of the picture's size, even never written, would be
-// copied in full when Cairo lets go of the snapshot it keeps of every picture drawn.
-CairoSurfacePtr JpegSurface(GCharPtr bytes, std::size_t size) {
+// One opaque pixel with the file's bytes as its JPEG data: a PDF embeds the file at the size its
+// header gives, and nothing decodes it. A surface of the picture's size, even never written, would
+// be copied in full when Cairo lets go of the snapshot it keeps of every picture drawn. Cairo
+// keeps the pointer: `release` frees the bytes with the surface; without it they are the caller's,
+// read again when a document that drew the surface is written.
+CairoSurfacePtr JpegSurface(std::string_view bytes, cairo_destroy_func_t release, void* closure) {
   CairoSurfacePtr surface = NewSurface(CAIRO_FORMAT_RGB24, 1, 1);
   const cairo_status_t status = cairo_surface_set_mime_data(
-      surface.get(), CAIRO_MIME_TYPE_JPEG, reinterpret_cast<const unsigned char*>(bytes.get()), size, g_free,
-      bytes.get());
+      surface.get(), CAIRO_MIME_TYPE_JPEG, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+      release, closure);
   if (status != CAIRO_STATUS_SUCCESS) {
     throw PrinterError(std::string("Unable to prepare an image for printing: ") +
                        cairo_status_to_string(status));
   }
-  bytes.release();  // the surface's now
   return surface;
 }
 
@@ -108,7 +109,7 @@ PixbufPicture::PixbufPicture(CairoSurfacePtr surface, int width, int height)
   bands_.push_back(std::move(surface));
 }
 
-std::unique_ptr<PixbufPicture> LoadPixbufPicture(const std::string& path) {
+std::unique_ptr<PixbufPicture> LoadPixbufPicture(const std::string& path, std::string_view bytes) {
   int width = 0;
   int height = 0;
   GdkPixbufFormat* format = gdk_pixbuf_get_file_info(path.c_str(), &width, &height);
@@ -130,16 +131,28 @@ std::unique_ptr<PixbufPicture> LoadPixbufPicture(const std::string& path) {
   }
   if (format_name == "jpeg") {
     // CMYK and the rarer codings are decoded below, like every other picture.
-    gchar* raw_bytes = nullptr;
-    gsize size = 0;
-    GError* raw_error = nullptr;
-    const bool read = g_file_get_contents(path.c_str(), &raw_bytes, &size, &raw_error) != FALSE;
-    GCharPtr bytes(raw_bytes);
-    const GErrorPtr error(raw_error);
-    if (!read) throw PrinterError(error ? error->message : "Failed to read image " + Quoted(path));
-    const std::optional<JpegHeader> header = ReadEmbeddableJpegHeader(std::string_view(bytes.get(), size));
-    if (header && header->width == width && header->height == height) {
-      return std::make_unique<PixbufPicture>(JpegSurface(std::move(bytes), size), width, height);
+    const auto embedded = [width, height](std::string_view content) {
+      const std::optional<JpegHeader> header = ReadEmbeddableJpegHeader(content);
+      return header && header->width == width && header->height == height;
+    };
+    if (!bytes.empty()) {
+      if (embedded(bytes)) {
+        return std::make_unique<PixbufPicture>(JpegSurface(bytes, nullptr, nullptr), width, height);
+      }
+    } else {
+      gchar* raw_bytes = nullptr;
+      gsize size = 0;
+      GError* raw_error = nullptr;
+      const bool read = g_file_get_contents(path.c_str(), &raw_bytes, &size, &raw_error) != FALSE;
+      GCharPtr file(raw_bytes);
+      const GErrorPtr error(raw_error);
+      if (!read) throw PrinterError(error ? error->message : "Failed to read image " + Quoted(path));
+      const std::string_view content(file.get(), size);
+      if (embedded(content)) {
+        CairoSurfacePtr surface = JpegSurface(content, g_free, file.get());
+        file.release();  // the surface's now
+        return std::make_unique<PixbufPicture>(std::move(surface), width, height);
+      }
     }
   }
   if (format_name == "png") {

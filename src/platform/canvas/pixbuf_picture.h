@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/canvas/cairo_resource.h"
@@ -39,7 +40,9 @@ inline constexpr unsigned long long kMaxDecodedPictureBytes = 1ULL << 29;
 
 // Reads the image at `path` by its content. Raises PrinterError with gdk-pixbuf's message, or
 // before decoding when the header announces an image past the limits above. Only the formats of
-// the printed extensions are taken: BMP, XPM, ICO, JPEG, PNG and PNM.
-std::unique_ptr<PixbufPicture> LoadPixbufPicture(const std::string& path);
+// the printed extensions are taken: BMP, XPM, ICO, JPEG, PNG and PNM. `bytes`, when not empty,
+// is the file's content, kept by the caller for longer than the picture and its documents: a JPEG
+// embedded as it is carries them, not a copy. Everything else is read from `path`.
+std::unique_ptr<PixbufPicture> LoadPixbufPicture(const std::string& path, std::string_view bytes);
 
 }  // namespace zovk
