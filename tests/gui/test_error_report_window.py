@@ -1,6 +1,5 @@
 """The error report window of the real binary, in a private X session, against the recording web application."""
 import ctypes
-import json
 import os
 import re
 import subprocess
@@ -16,28 +15,6 @@ gt.run_in_session()
 
 TITLE = "Error Report - Quillora Processor"
 BODY = "Not here.\r\nSecond line of the answer"
-
-
-def start_web_app(work):
-    """webapp.py with scripted answers; returns (process, http port)."""
-    script = os.path.join(work, "script.json")
-    with open(script, "w") as f:
-        json.dump({"answers": {
-            "/missing": {"status": 404, "headers": [["X-Reason", "gone away"]], "body": BODY},
-            "/ok": {"status": 200, "body": "fine"},
-        }}, f)
-    ports = os.path.join(work, "ports")
-    proc = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(gt.__file__), "webapp.py"),
-                             "--ports-file", ports, "--script", script],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + gt.PATIENCE
-    while not os.path.exists(ports):
-        if proc.poll() is not None or time.monotonic() > deadline:
-            gt.fail("the web application did not start")
-        time.sleep(0.05)
-    with open(ports) as f:
-        listeners = dict(line.split() for line in f if line.strip())
-    return proc, int(listeners["http"])
 
 
 def report_text(app_name="zovk4", timeout=gt.PATIENCE):
@@ -200,7 +177,10 @@ def main():
         env = dict(os.environ)
         env["HOME"] = work
         env.pop("XDG_CONFIG_HOME", None)
-        app, port = start_web_app(work)
+        app, port = gt.start_web_app(work, {
+            "/missing": {"status": 404, "headers": [["X-Reason", "gone away"]], "body": BODY},
+            "/ok": {"status": 200, "body": "fine"},
+        })
         try:
             report_waits_for_the_user(port, env)
             report_after_close_ends_at_once(port, env)

@@ -36,25 +36,7 @@ def write_container(work, port):
     return out
 
 
-def start_web_app(work, container):
-    script = os.path.join(work, "script.json")
-    with open(script, "w") as f:
-        json.dump({"answers": {"/job": {"status": 200, "body_file": container}}}, f)
-    ports = os.path.join(work, "ports")
-    proc = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(gt.__file__), "webapp.py"),
-                             "--ports-file", ports, "--script", script],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + 15
-    while not os.path.exists(ports):
-        if proc.poll() is not None or time.monotonic() > deadline:
-            gt.fail("the web application did not start")
-        time.sleep(0.05)
-    with open(ports) as f:
-        listeners = dict(line.split() for line in f if line.strip())
-    return proc, int(listeners["http"])
-
-
-def wait_exit_or_another_box(proc, timeout=20):
+def wait_exit_or_another_box(proc, timeout=gt.PATIENCE):
     """The run's status once it ends; fails when a further box shows instead."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -73,7 +55,8 @@ def wait_exit_or_another_box(proc, timeout=20):
 def main():
     with tempfile.TemporaryDirectory() as work:
         port = closed_port()
-        app, http_port = start_web_app(work, write_container(work, port))
+        container = write_container(work, port)
+        app, http_port = gt.start_web_app(work, {"/job": {"status": 200, "body_file": container}})
         try:
             env = dict(os.environ)
             env["HOME"] = work

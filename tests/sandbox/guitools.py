@@ -69,6 +69,25 @@ def run_in_session():
     use_system_python()
 
 
+def start_web_app(work, answers):
+    """webapp.py answering each path of `answers` as scripted; returns (process, http port)."""
+    script = os.path.join(work, "script.json")
+    with open(script, "w") as f:
+        json.dump({"answers": answers}, f)
+    ports = os.path.join(work, "ports")
+    proc = subprocess.Popen([sys.executable, os.path.join(os.path.dirname(__file__), "webapp.py"),
+                             "--ports-file", ports, "--script", script],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + PATIENCE
+    while not os.path.exists(ports):
+        if proc.poll() is not None or time.monotonic() > deadline:
+            fail("the web application did not start")
+        time.sleep(0.05)
+    with open(ports) as f:
+        listeners = dict(line.split() for line in f if line.strip())
+    return proc, int(listeners["http"])
+
+
 def fail(message):
     print("FAIL: " + message, file=sys.stderr)
     sys.exit(1)
