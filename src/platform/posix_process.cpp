@@ -138,16 +138,7 @@ std::vector<std::string> PosixProcessRunner::ReadToolOutput(const std::vector<st
     ::close(fds[0]);
     throw ProcessError("Failed to execute \"" + argv[0] + "\": " + std::strerror(rc));
   }
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fds[0], buf, sizeof buf);
-    if (n > 0) {
-      out.append(buf, static_cast<size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
+  const std::string out = ReadUntilEnd(fds[0]);
   ::close(fds[0]);
   WaitFor(pid);
   return SplitLines(out);
@@ -165,6 +156,19 @@ std::vector<std::string> SplitLines(const std::string& text) {
     start = end + 1;
   }
   return lines;
+}
+
+std::string ReadUntilEnd(int fd) {
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      return out;
+    }
+  }
 }
 
 }  // namespace zovk

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <string>
 
 #include "platform/process.h"
 
@@ -23,5 +24,8 @@ class PosixProcessRunner : public ProcessRunner {
   static CommandResult RunReadingStandardError(const std::vector<std::string>& argv,
                                                const std::function<pid_t(int)>& start);
 };
+
+// What a pipe gives until its end; a read error other than EINTR ends it early.
+std::string ReadUntilEnd(int fd);
 
 }  // namespace zovk

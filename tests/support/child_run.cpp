@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "platform/posix_process.h"
+
 namespace zovk::testing {
 
 std::string RunInChild(const std::function<std::string()>& body) {
@@ -36,16 +38,7 @@ std::string RunInChild(const std::function<std::string()>& body) {
     ::_exit(0);
   }
   ::close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(fds[0], buf, sizeof buf);
-    if (n > 0) {
-      out.append(buf, static_cast<size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
+  const std::string out = ReadUntilEnd(fds[0]);
   ::close(fds[0]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

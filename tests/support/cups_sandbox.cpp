@@ -22,6 +22,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/posix_process.h"
+
 namespace zovk::testing {
 namespace {
 
@@ -82,15 +84,7 @@ int CupsSandbox::Tool(const std::vector<std::string>& argv, std::string* output)
     ::_exit(127);
   }
   ::close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(fds[0], buf, sizeof buf);
-    if (n > 0)
-      out.append(buf, static_cast<size_t>(n));
-    else if (n == 0 || errno != EINTR)
-      break;
-  }
+  const std::string out = ReadUntilEnd(fds[0]);
   ::close(fds[0]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
